@@ -194,10 +194,11 @@ TEST(LibraryInstallTest, TheExampleBuildsAndRunsAgainstAnInstallBothWays) {
        fs::directory_iterator(prefix + "/include/marovel")) {
     std::istringstream lines(read_file(header.path()));
     for (std::string line; std::getline(lines, line);)
-      if (line.starts_with("#include"))
+      if (line.starts_with("#include")) {
         EXPECT_TRUE(std::regex_match(
             line, std::regex("#include (<[a-z_]+>|\"marovel/[a-z_]+\\.h\")")))
             << header.path() << ": " << line;
+      }
   }
 
   const std::string source = std::string(MAROVEL_SOURCE_DIR) + "/examples";

@@ -173,7 +173,9 @@ TEST(NetTest, UnsoundNetsInCodeAreRefused) {
       ADD_FAILURE() << "accepted";
     } catch (const Error& error) {
       EXPECT_EQ(error.code(), c.code);
-      if (!c.message.empty()) EXPECT_EQ(error.what(), c.message);
+      if (!c.message.empty()) {
+        EXPECT_EQ(error.what(), c.message);
+      }
     }
   }
   // A weight of 2^64 - 1 alone is held.
@@ -360,7 +362,9 @@ TEST(NetTest, CallersStopARunAfterAnyStep) {
     }
     EXPECT_THROW(net.reduce(options), Stop);
     const int32_t applied = progress ? 8192 : 5;
-    if (progress) EXPECT_EQ(reports, (std::vector<int64_t>{4096, 8192}));
+    if (progress) {
+      EXPECT_EQ(reports, (std::vector<int64_t>{4096, 8192}));
+    }
     Net limited = long_chains(30000);
     Options limit;
     limit.max_steps = applied;
@@ -403,9 +407,10 @@ TEST(NetTest, OutOfMemoryLeavesAValidNet) {
       EXPECT_EQ(now, states.back());
       break;
     }
-    if (net.place_count() + net.transition_count() > 0)
+    if (net.place_count() + net.transition_count() > 0) {
       EXPECT_NE(std::find(states.begin(), states.end(), now), states.end())
           << now;
+    }
     net.reduce();
   }
 }
