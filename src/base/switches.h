@@ -1,6 +1,7 @@
 // The speed tricks a build can turn off, to measure what each one gains:
-// asking for memory ahead (MAROVEL_PREFETCH) and the second core
-// (MAROVEL_THREADS). Each is on unless the build sets it to 0.
+// asking for memory ahead (MAROVEL_PREFETCH), the second core
+// (MAROVEL_THREADS) and joining twin groups only when a twin is asked for
+// (MAROVEL_DEFER_JOINS). Each is on unless the build sets it to 0.
 #ifndef MAROVEL_BASE_SWITCHES_H_
 #define MAROVEL_BASE_SWITCHES_H_
 
@@ -9,6 +10,9 @@
 #endif
 #ifndef MAROVEL_THREADS
 #define MAROVEL_THREADS 1
+#endif
+#ifndef MAROVEL_DEFER_JOINS
+#define MAROVEL_DEFER_JOINS 1
 #endif
 
 #endif  // MAROVEL_BASE_SWITCHES_H_

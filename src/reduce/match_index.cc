@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "base/run_both.h"
+#include "base/switches.h"
 
 namespace marovel {
 
@@ -92,8 +93,12 @@ void MatchIndex::offer(NodeKind kind, NameId name) {
     if (!rules_[kRuleOf<R>]) return;
     R::for_dependents(model_, kind, name, [&](NameId candidate) {
       if constexpr (R::kIndex == CandidateIndex::kTwinGroups) {
+#if MAROVEL_DEFER_JOINS
+        candidates<R>().offer(candidate);
+#else
         if (const NetNode* node = model_.nodes(R::kCandidate).find(candidate))
           candidates<R>().add(candidate, *node);
+#endif
       } else if (R::at(model_, candidate, kept_)) {
         candidates<R>().insert(candidate);
       }

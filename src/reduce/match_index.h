@@ -100,6 +100,7 @@ template <typename R>
 std::optional<typename R::Match> MatchIndex::find() {
   if constexpr (R::kIndex == CandidateIndex::kTwinGroups) {
     const NodeMap& nodes = model_.nodes(R::kCandidate);
+    candidates<R>().settle(nodes);
     const auto found = candidates<R>().first(
         [&](NameId name) { return twin_key(*nodes.find(name)); });
     if (!found) return std::nullopt;

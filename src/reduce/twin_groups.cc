@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <iterator>
+#include <span>
 
 namespace marovel {
 
@@ -65,6 +66,7 @@ std::optional<std::pair<NameId, NameId>> TwinGroups::Members::twins() const {
 
 TwinGroups::TwinGroups(size_t names, size_t nodes, const KeptNames* kept)
     : grouped_(names, false),
+      is_offered_(names, false),
 #ifndef NDEBUG
       key_of_(names, kNone),
 #endif
@@ -150,6 +152,32 @@ void TwinGroups::add(NameId name, const NetNode& node) {
   Members& members = members_of_[slot.members()];
   side_of(members, name).insert(name);
   rehead(head, head_of(slot));
+}
+
+void TwinGroups::offer(NameId name) {
+  if (is_offered_[name]) return;
+  is_offered_[name] = true;
+  offered_.push_back(name);
+}
+
+void TwinGroups::settle(const NodeMap& nodes) {
+  // Joining reads the name's slot, its node, then its group's slot, each
+  // likely a miss: they are asked for a batch at a time, one kind after
+  // the other, so that a batch's misses overlap.
+  constexpr size_t kBatch = 32;
+  for (size_t begin = 0; begin < offered_.size(); begin += kBatch) {
+    const std::span<const NameId> batch(
+        offered_.data() + begin, std::min(kBatch, offered_.size() - begin));
+    for (const NameId name : batch) nodes.prefetch_slot(nodes.id_of(name));
+    for (const NameId name : batch) nodes.prefetch_node(nodes.id_of(name));
+    for (const NameId name : batch)
+      if (const NetNode* node = nodes.find(name)) prefetch_group(*node);
+    for (const NameId name : batch) {
+      is_offered_[name] = false;
+      if (const NetNode* node = nodes.find(name)) add(name, *node);
+    }
+  }
+  offered_.clear();
 }
 
 void TwinGroups::remove(NameId name, const NetNode& node) {

@@ -56,6 +56,16 @@ class TwinGroups {
   // Adds `name` to the group of its neighbour pair if `node` has one input
   // and one output of weight 1; a member already grouped stays as it is.
   void add(NameId name, const NetNode& node);
+  // Offers `name` to join its group at the next settle(), with the bags its
+  // node has then. A node changed again and again before a twin is asked
+  // for (the survivor of a run of fusions) joins once, not once a change
+  // only to leave at the next, and the joins of many nodes are made
+  // together, their misses overlapping.
+  void offer(NameId name);
+  // add()s every name offered since the last settle() that is still a node
+  // of `nodes`, with its node's bags now. REQUIRES: `nodes` holds the
+  // nodes of the names offered.
+  void settle(const NodeMap& nodes);
   // Takes `name` out of its group, if it is in one. The groups keep no key
   // per member (8 bytes a name, the largest part of them): the key is read
   // again from the member's node. REQUIRES: if `name` is grouped, `node`
@@ -66,7 +76,7 @@ class TwinGroups {
   // shared neighbours). In a group, q is the smallest member when two or
   // more members are not kept, else (one member p not kept) the smallest
   // kept member, which may come after p. `key_of(name)` gives the key of a
-  // grouped member's node.
+  // grouped member's node. REQUIRES: nothing offered is left to settle.
   struct Twins {
     NameId kept;
     NameId removed;
@@ -198,6 +208,9 @@ class TwinGroups {
   std::vector<Members> members_of_;
   std::vector<uint32_t> free_members_;
   std::vector<bool> grouped_;  // by name
+  // Names offered and not yet settled, each once.
+  std::vector<NameId> offered_;
+  std::vector<bool> is_offered_;  // by name
 #ifndef NDEBUG
   // By name, the key it joined with, to check remove()'s and first()'s.
   std::vector<uint64_t> key_of_;
@@ -210,6 +223,7 @@ class TwinGroups {
 
 template <typename KeyOf>
 std::optional<TwinGroups::Twins> TwinGroups::first(const KeyOf& key_of) {
+  assert(offered_.empty());
   if (heads_.empty()) return std::nullopt;
   const NameId head = heads_.smallest();
   const uint64_t key = key_of(head);

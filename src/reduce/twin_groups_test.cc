@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,62 @@ TEST(TwinGroupsTest, AgreesWithOrderedSetsUnderChurn) {
               << "after operation " << op;
         }
         ASSERT_EQ(groups.size(), members);
+      }
+    }
+  }
+}
+
+// Offers settled before each question against add() at once, on nodes of
+// a map whose bags change between the questions: a node changed several
+// times in a row, offered while grouped, offered twice, erased while
+// offered, or not a twin at all must end up where add() puts it. Questions
+// come after every operation and after runs of up to 50.
+TEST(TwinGroupsTest, SettledOffersAgreeWithImmediateAdds) {
+  constexpr NameId kNames = 200;
+  KeptNames every_fifth;
+  for (NameId name = 0; name < kNames; name += 5) every_fifth.insert(name);
+  for (const KeptNames& kept : {KeptNames{}, every_fifth}) {
+    for (const int run : {1, 7, 50}) {
+      SCOPED_TRACE(std::to_string(kept.size()) + " kept, runs of " +
+                   std::to_string(run));
+      NodeMap nodes(kNames);
+      TwinGroups settled(kNames, 3, &kept), added(kNames, 3, &kept);
+      const auto key_of = [&](NameId name) {
+        return twin_key(*nodes.find(name));
+      };
+      std::mt19937 rng(5);
+      for (int op = 0; op < 20000; ++op) {
+        const NameId name = rng() % kNames;
+        if (const NetNode* node = nodes.find(name)) {
+          settled.remove(name, *node);
+          added.remove(name, *node);
+        }
+        if (rng() % 10 == 0) {
+          nodes.erase(name);
+        } else {
+          NetNode& node = nodes.at(name);
+          node.in.clear();
+          node.out.clear();
+          node.in.insert(NodeId(rng() % 4), rng() % 6 == 0 ? 2 : 1);
+          node.out.insert(NodeId(rng() % 3));
+          if (rng() % 8 == 0) node.out.insert(NodeId(7));
+          settled.offer(name);
+          if (rng() % 4 == 0) settled.offer(name);
+          added.add(name, node);
+        }
+        // Now and then a name offered without a change, or not a node.
+        if (rng() % 16 == 0) settled.offer(rng() % kNames);
+        if ((op + 1) % run != 0) continue;
+        settled.settle(nodes);
+        const auto want = added.first(key_of);
+        const auto got = settled.first(key_of);
+        ASSERT_EQ(got.has_value(), want.has_value()) << "operation " << op;
+        if (got) {
+          ASSERT_EQ(std::tuple(got->kept, got->removed, got->key),
+                    std::tuple(want->kept, want->removed, want->key))
+              << "operation " << op;
+        }
+        ASSERT_EQ(settled.size(), added.size()) << "operation " << op;
       }
     }
   }
