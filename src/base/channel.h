@@ -66,6 +66,20 @@ class Channel {
     return value;
   }
 
+  // The next value if one waits, without waiting; none otherwise. Neither
+  // closing nor what the producer threw concerns it.
+  std::optional<T> try_take() {
+    std::optional<T> value;
+    {
+      std::lock_guard lock(mutex_);
+      if (values_.empty()) return value;
+      value.emplace(std::move(values_.front()));
+      values_.pop_front();
+    }
+    taken_.notify_one();
+    return value;
+  }
+
   // The consumer takes no more: what waits is dropped, and the producer's
   // puts from now on return at once, so that it runs to its end rather than
   // wait for room forever.

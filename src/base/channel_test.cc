@@ -71,5 +71,19 @@ TEST(ChannelTest, ClosedEmptyChannelGivesNothing) {
   EXPECT_EQ(channel.take(), std::nullopt);
 }
 
+// try_take() gives what waits, in order, and none at once when nothing
+// does, open or closed; taking makes room for a waiting producer.
+TEST(ChannelTest, TryTakeNeverWaits) {
+  Channel<int> channel(1);
+  EXPECT_EQ(channel.try_take(), std::nullopt);
+  channel.put(1);
+  std::thread producer([&] { channel.put(2); });
+  EXPECT_EQ(channel.try_take(), 1);
+  producer.join();
+  EXPECT_EQ(channel.try_take(), 2);
+  channel.close(std::make_exception_ptr(std::runtime_error("ignored")));
+  EXPECT_EQ(channel.try_take(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace marovel

@@ -74,13 +74,16 @@ void format_edge_list(const NetModel& model, size_t piece_bytes,
         const auto end = std::to_chars(digits, digits + sizeof digits, copies);
         piece.append(digits, end.ptr);
         piece.append("\"/>");
-      }
-      if (piece.size() >= piece_bytes) {
-        emit(piece);
-        // `emit` may have taken the piece's buffer: the next piece gets
-        // its full room at once rather than growing into it by copies.
-        piece.clear();
-        piece.reserve(piece_bytes + 4096);
+        // A piece ends within a node's edges too: a hub's would otherwise
+        // grow one piece by copies far past its room.
+        if (piece.size() >= piece_bytes) {
+          emit(piece);
+          // `emit` may have taken the piece's buffer, or given another:
+          // the next piece gets its full room at once rather than growing
+          // into it by copies.
+          piece.clear();
+          piece.reserve(piece_bytes + 4096);
+        }
       }
     }
   }

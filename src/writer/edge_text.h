@@ -16,7 +16,8 @@
 namespace marovel {
 
 // Calls `emit` with the text in pieces of about `piece_bytes` each, in
-// order; `emit` may take the piece's content.
+// order; `emit` may take the piece's content, and may leave another
+// string's buffer in its place for the next piece to reuse.
 void format_edge_list(const NetModel& model, size_t piece_bytes,
                       const std::function<void(std::string&)>& emit);
 

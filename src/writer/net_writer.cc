@@ -282,12 +282,20 @@ void write_document(NodeCopier& copier, const NetModel& model,
     // whose edge text would otherwise pile up whole.
     constexpr size_t kPiecesAhead = 64;
     Channel<std::string> pieces(kPiecesAhead);
+    // Written pieces go back to be filled again: a fresh buffer for every
+    // megabyte of text is a fresh megabyte of pages for the kernel to
+    // fault in and clear (hub's edge text is 900 MB). The formatter makes
+    // a buffer only when none is back, so at most kPiecesAhead + 2 exist
+    // and handing one back never waits.
+    Channel<std::string> spent(kPiecesAhead + 2);
     run_both(
         true,
         [&] {
           try {
             format_edge_list(model, kPieceBytes, [&](std::string& piece) {
               pieces.put(std::move(piece));
+              if (std::optional<std::string> buffer = spent.try_take())
+                piece = std::move(*buffer);
             });
             pieces.close();
           } catch (...) {
@@ -297,8 +305,10 @@ void write_document(NodeCopier& copier, const NetModel& model,
         [&] {
           try {
             write_nodes();
-            while (std::optional<std::string> piece = pieces.take())
+            while (std::optional<std::string> piece = pieces.take()) {
               writer.raw(*piece);
+              spent.put(std::move(*piece));
+            }
           } catch (...) {
             pieces.abandon();
             throw;
