@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/prefetch.h"
 #include "base/run_both.h"
 #include "base/safe_file.h"
 #include "base/version.h"
@@ -59,12 +60,16 @@ class NodeCopier {
     for (const NodeKind kind : {NodeKind::kPlace, NodeKind::kTransition}) {
       const KindFacts& facts = facts_of(kind);
       const std::vector<uint32_t>& index = index_of(kind);
-      for (const auto& [name, node] : model_.nodes(kind)) {
-        if (index[name] == kNoMember) return fault(facts.missing_element);
-        const std::vector<NameId>& members = members_of(name);
-        all_members_.insert(all_members_.end(), members.begin(), members.end());
-        all_members_.push_back(kNoMore);
-        for (const NameId member : members) {
+      // The members are checked some way behind their gathering, so that
+      // what each one's check reads is asked for ahead (see
+      // prefetch_member); all of them are checked, in order, before a
+      // fault of a node after them is told.
+      size_t checked = all_members_.size();
+      const auto check_up_to = [&](size_t end) -> Status {
+        for (; checked < end; ++checked) {
+          prefetch_member(checked + kAhead);
+          const NameId member = all_members_[checked];
+          if (member == kNoMore) continue;
           if (facts.prints_members) members_out << model_.name(member) << "\n";
           const MemberInfo info = info_of(member);
           if (info.place_lacks_it)
@@ -72,7 +77,25 @@ class NodeCopier {
           if (info.transition_lacks_it)
             return fault(facts.transition_member_without_info);
         }
+        return Status();
+      };
+      for (const auto& [name, node] : model_.nodes(kind)) {
+        if (index[name] == kNoMember) {
+          if (Status status = check_up_to(all_members_.size()); !status.ok())
+            return status;
+          return fault(facts.missing_element);
+        }
+        const std::vector<NameId>& members = members_of(name);
+        all_members_.insert(all_members_.end(), members.begin(), members.end());
+        all_members_.push_back(kNoMore);
+        if (all_members_.size() > kAhead) {
+          if (Status status = check_up_to(all_members_.size() - kAhead);
+              !status.ok())
+            return status;
+        }
       }
+      if (Status status = check_up_to(all_members_.size()); !status.ok())
+        return status;
     }
     return Status();
   }
@@ -150,6 +173,7 @@ class NodeCopier {
     if (all_members_[k] != kNoMore) {
       xml.start_element("aggregates");
       for (; all_members_[k] != kNoMore; ++k) {
+        prefetch_member(k + kAhead);
         const MemberInfo member = info_of(all_members_[k]);
         if (member.info != kNoInfo)
           input_.store.copy(member.info, xml, /*leave_open=*/false,
@@ -164,6 +188,32 @@ class NodeCopier {
 
   // Ends the members of one node in all_members_.
   static constexpr NameId kNoMore = ~NameId{0};
+
+  // info_of() reads a member's entries in both indexes, then its list's
+  // entries for it: each a miss, for members scattered among millions of
+  // names. The first are asked for 2 * kStage members ahead of the one at
+  // hand, the second kStage ahead, where the first have arrived.
+  static constexpr size_t kStage = 8, kAhead = 2 * kStage;
+  void prefetch_member(size_t at) const {
+    if (at < all_members_.size() && all_members_[at] != kNoMore) {
+      prefetch_memory(&input_.index.places[all_members_[at]]);
+      prefetch_memory(&input_.index.transitions[all_members_[at]]);
+    }
+    at -= kStage;
+    if (at < all_members_.size() && all_members_[at] != kNoMore) {
+      const NameId member = all_members_[at];
+      if (const uint32_t place = input_.index.places[member];
+          place != kNoMember) {
+        prefetch_memory(&input_.places.infos[place]);
+        prefetch_memory(&input_.places.elements[place]);
+      }
+      if (const uint32_t transition = input_.index.transitions[member];
+          transition != kNoMember) {
+        prefetch_memory(&input_.transitions.infos[transition]);
+        prefetch_memory(&input_.transitions.elements[transition]);
+      }
+    }
+  }
 
   const NetModel& model_;
   const InputNet& input_;

@@ -5,6 +5,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/test_status.h"
 #include "base/version.h"
@@ -241,6 +243,62 @@ TEST(NetWriterTest, Failures) {
     EXPECT_EQ(w.out, c.out) << c.input;
     // Every check runs before the first byte goes out.
     EXPECT_EQ(w.xml, "") << c.input;
+  }
+}
+
+// Many merged transitions, more members than the writer checks ahead of
+// where it prints: every member before the faulty node or member is still
+// printed, in order, and nothing after it.
+TEST(NetWriterTest, FailuresAfterManyMembersComeInOrder) {
+  constexpr int kNodes = 40;
+  std::vector<std::string> names;
+  const auto padded = [](char letter, int k) {
+    return std::string(1, letter) + (k < 10 ? "0" : "") + std::to_string(k);
+  };
+  for (const char letter : {'a', 't'})
+    for (int k = 0; k < kNodes; ++k) names.push_back(padded(letter, k));
+  NetModel model{
+      NameTable(std::vector<std::string_view>(names.begin(), names.end()))};
+  for (int k = 0; k < kNodes; ++k) {
+    model.t_map.at(model.id(padded('t', k)));
+    merge(model, padded('t', k), {padded('t', k), padded('a', k)});
+  }
+  // The transition list, without the element of `missing` and with no info
+  // in the element of `bare`.
+  const auto input = [&](const std::string& missing, const std::string& bare) {
+    std::string text =
+        "<petrinet><placelist><p name=\"p\"/></placelist>"
+        "<transitionlist>";
+    for (const std::string& name : names) {
+      if (name == missing) continue;
+      text += "<t name=\"" + name + "\">";
+      if (name != bare) text += "<info/>";
+      text += "</t>";
+    }
+    return text + "</transitionlist></petrinet>";
+  };
+  // The member names printed for the nodes before node k.
+  const auto printed_before = [&](int k) {
+    std::string text;
+    for (int j = 0; j < k; ++j)
+      text += padded('a', j) + "\n" + padded('t', j) + "\n";
+    return text;
+  };
+  const struct {
+    std::string missing, bare, out;
+  } kCases[] = {
+      {"", "", printed_before(kNodes)},
+      {"t31", "", printed_before(31) + "Inconsistent xml's 4\n"},
+      {"", "a25", printed_before(25) + "a25\nInconsistent xml's 6\n"},
+      {"", "t25", printed_before(25) + "a25\nt25\nInconsistent xml's 6\n"},
+      {"t30", "a29", printed_before(29) + "a29\nInconsistent xml's 6\n"},
+      {"t03", "a36", printed_before(3) + "Inconsistent xml's 4\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.missing + " missing, " + c.bare + " bare");
+    const Written w = write(input(c.missing, c.bare), model);
+    EXPECT_EQ(w.ok, c.missing.empty() && c.bare.empty());
+    EXPECT_EQ(w.out, c.out);
   }
 }
 
