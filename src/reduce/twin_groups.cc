@@ -4,7 +4,6 @@
 #include <bit>
 #include <cassert>
 #include <iterator>
-#include <span>
 
 namespace marovel {
 
@@ -161,21 +160,9 @@ void TwinGroups::offer(NameId name) {
 }
 
 void TwinGroups::settle(const NodeMap& nodes) {
-  // Joining reads the name's slot, its node, then its group's slot, each
-  // likely a miss: they are asked for a batch at a time, one kind after
-  // the other, so that a batch's misses overlap.
-  constexpr size_t kBatch = 32;
-  for (size_t begin = 0; begin < offered_.size(); begin += kBatch) {
-    const std::span<const NameId> batch(
-        offered_.data() + begin, std::min(kBatch, offered_.size() - begin));
-    for (const NameId name : batch) nodes.prefetch_slot(nodes.id_of(name));
-    for (const NameId name : batch) nodes.prefetch_node(nodes.id_of(name));
-    for (const NameId name : batch)
-      if (const NetNode* node = nodes.find(name)) prefetch_group(*node);
-    for (const NameId name : batch) {
-      is_offered_[name] = false;
-      if (const NetNode* node = nodes.find(name)) add(name, *node);
-    }
+  for (const NameId name : offered_) {
+    is_offered_[name] = false;
+    if (const NetNode* node = nodes.find(name)) add(name, *node);
   }
   offered_.clear();
 }

@@ -57,10 +57,9 @@ class TwinGroups {
   // and one output of weight 1; a member already grouped stays as it is.
   void add(NameId name, const NetNode& node);
   // Offers `name` to join its group at the next settle(), with the bags its
-  // node has then. A node changed again and again before a twin is asked
+  // node has then: a node changed again and again before a twin is asked
   // for (the survivor of a run of fusions) joins once, not once a change
-  // only to leave at the next, and the joins of many nodes are made
-  // together, their misses overlapping.
+  // only to leave at the next.
   void offer(NameId name);
   // add()s every name offered since the last settle() that is still a node
   // of `nodes`, with its node's bags now. REQUIRES: `nodes` holds the
