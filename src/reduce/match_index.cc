@@ -133,16 +133,17 @@ void MatchIndex::ungroup(NodeKind kind, NameId name) {
   });
 }
 
-// Leaving a twin group reads the node's slot, its node, then its group's
-// slot, each a cache miss on a large net. Every node slot of the step is
-// asked for, then every node, then every group, so that the misses of a
-// step overlap rather than follow each other.
+// Leaving a twin group reads the node's slot, its node, then (unless the
+// groups put departures off, which ask for their slots themselves) its
+// group's slot, each a cache miss on a large net. Every node slot of the
+// step is asked for, then every node, then every group, so that the misses
+// of a step overlap rather than follow each other.
 void MatchIndex::prefetch_leaving(const StepFootprint& footprint) const {
   for_each_rule([&](auto rule) {
     using R = typename decltype(rule)::type;
     if constexpr (R::kIndex == CandidateIndex::kTwinGroups) {
       if (!rules_[kRuleOf<R>]) return;
-      const TwinGroups& groups = candidates<R>();
+      [[maybe_unused]] const TwinGroups& groups = candidates<R>();
       const bool places = R::kCandidate == NodeKind::kPlace;
       const auto& erased =
           places ? footprint.erased_places : footprint.erased_transitions;
@@ -153,10 +154,12 @@ void MatchIndex::prefetch_leaving(const StepFootprint& footprint) const {
         for (const NameId name : *names) nodes.prefetch_slot(nodes.id_of(name));
       for (const auto* names : {&erased, &touched})
         for (const NameId name : *names) nodes.prefetch_node(nodes.id_of(name));
+#if !MAROVEL_DEFER_JOINS
       for (const auto* names : {&erased, &touched})
         for (const NameId name : *names)
           if (const NetNode* node = nodes.find(name))
             groups.prefetch_group_of(name, *node);
+#endif
     }
   });
 }

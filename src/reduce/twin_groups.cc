@@ -5,6 +5,8 @@
 #include <cassert>
 #include <iterator>
 
+#include "base/switches.h"
+
 namespace marovel {
 
 void TwinGroups::SortedNames::insert(NameId name) {
@@ -125,6 +127,9 @@ void TwinGroups::add(NameId name, const NetNode& node) {
   // A node offered twice in one step (a footprint may list it twice) is
   // grouped once.
   if (grouped_[name] || !is_twin_candidate(node)) return;
+  // The name may still sit in the group it left, which may be the one it
+  // joins.
+  flush_leaving();
   const uint64_t key = twin_key(node);
   grouped_[name] = true;
 #ifndef NDEBUG
@@ -160,6 +165,7 @@ void TwinGroups::offer(NameId name) {
 }
 
 void TwinGroups::settle(const NodeMap& nodes) {
+  flush_leaving();
   for (const NameId name : offered_) {
     is_offered_[name] = false;
     if (const NetNode* node = nodes.find(name)) add(name, *node);
@@ -173,6 +179,28 @@ void TwinGroups::remove(NameId name, const NetNode& node) {
   assert(key == key_of_[name]);
   grouped_[name] = false;
   --members_;
+#if MAROVEL_DEFER_JOINS
+  // The batch is small enough to stay in the cache.
+  constexpr size_t kBatch = 1024;
+  leaving_.push_back({name, key});
+  if (leaving_.size() >= kBatch) flush_leaving();
+#else
+  leave(name, key);
+#endif
+}
+
+void TwinGroups::flush_leaving() {
+  constexpr size_t kAhead = 16;
+  const LinearProbing probing = table();
+  for (size_t k = 0; k < leaving_.size(); ++k) {
+    if (k + kAhead < leaving_.size())
+      prefetch_memory(&slots_[probing.home(leaving_[k + kAhead].key)]);
+    leave(leaving_[k].name, leaving_[k].key);
+  }
+  leaving_.clear();
+}
+
+void TwinGroups::leave(NameId name, uint64_t key) {
   const size_t at = find(key);
   Slot& slot = slots_[at];
   assert(slot.key() == key);

@@ -69,6 +69,10 @@ class TwinGroups {
   // per member (8 bytes a name, the largest part of them): the key is read
   // again from the member's node. REQUIRES: if `name` is grouped, `node`
   // has the bags it had when it joined.
+  //
+  // The group itself, a miss in a large table, is left a batch of names at
+  // a time, those of the batch asked for some names ahead, and before the
+  // next add() or first(): until then the name counts as out of its group.
   void remove(NameId name, const NetNode& node);
   // The first match: the smallest member q of any group that has a twin p
   // not kept, the smallest such p, and the group's key (which names the
@@ -198,6 +202,10 @@ class TwinGroups {
   // Moves a group's entry among the heads from `before` to `after`.
   void rehead(std::optional<NameId> before, std::optional<NameId> after);
   uint32_t new_members();
+  // Takes `name` out of the group of `key`, which holds it.
+  void leave(NameId name, uint64_t key);
+  // Makes the departures remove() put off.
+  void flush_leaving();
   // The match of the group of `key`, whose head is `head`.
   Twins twins_at(uint64_t key, NameId head) const;
 
@@ -207,6 +215,13 @@ class TwinGroups {
   std::vector<Members> members_of_;
   std::vector<uint32_t> free_members_;
   std::vector<bool> grouped_;  // by name
+  // Names out of their group whose group does not know it yet, with the
+  // group's key.
+  struct Leaving {
+    NameId name;
+    uint64_t key;
+  };
+  std::vector<Leaving> leaving_;
   // Names offered and not yet settled, each once.
   std::vector<NameId> offered_;
   std::vector<bool> is_offered_;  // by name
@@ -223,6 +238,7 @@ class TwinGroups {
 template <typename KeyOf>
 std::optional<TwinGroups::Twins> TwinGroups::first(const KeyOf& key_of) {
   assert(offered_.empty());
+  flush_leaving();
   if (heads_.empty()) return std::nullopt;
   const NameId head = heads_.smallest();
   const uint64_t key = key_of(head);

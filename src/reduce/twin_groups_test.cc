@@ -108,24 +108,32 @@ TEST(TwinGroupsTest, AgreesWithOrderedSetsUnderChurn) {
 // Offers settled before each question against add() at once, on nodes of
 // a map whose bags change between the questions: a node changed several
 // times in a row, offered while grouped, offered twice, erased while
-// offered, or not a twin at all must end up where add() puts it. Questions
-// come after every operation and after runs of up to 50.
+// offered, or not a twin at all must end up where add() puts it, and the
+// departures put off (more than a batch of them in the long runs over many
+// names) must leave the groups add()'s leave. Questions come after every
+// operation and after runs of up to 3,000.
 TEST(TwinGroupsTest, SettledOffersAgreeWithImmediateAdds) {
-  constexpr NameId kNames = 200;
-  KeptNames every_fifth;
-  for (NameId name = 0; name < kNames; name += 5) every_fifth.insert(name);
-  for (const KeptNames& kept : {KeptNames{}, every_fifth}) {
-    for (const int run : {1, 7, 50}) {
-      SCOPED_TRACE(std::to_string(kept.size()) + " kept, runs of " +
-                   std::to_string(run));
-      NodeMap nodes(kNames);
-      TwinGroups settled(kNames, 3, &kept), added(kNames, 3, &kept);
+  const struct {
+    NameId names;
+    uint32_t inputs, outputs;  // neighbours to choose among
+    int run;
+  } kCases[] = {
+      {200, 4, 3, 1}, {200, 4, 3, 7}, {200, 4, 3, 50}, {3000, 40, 30, 3000}};
+  for (const auto& c : kCases) {
+    KeptNames every_fifth;
+    for (NameId name = 0; name < c.names; name += 5) every_fifth.insert(name);
+    for (const KeptNames& kept : {KeptNames{}, every_fifth}) {
+      SCOPED_TRACE(std::to_string(c.names) + " names, " +
+                   std::to_string(kept.size()) + " kept, runs of " +
+                   std::to_string(c.run));
+      NodeMap nodes(c.names);
+      TwinGroups settled(c.names, 3, &kept), added(c.names, 3, &kept);
       const auto key_of = [&](NameId name) {
         return twin_key(*nodes.find(name));
       };
       std::mt19937 rng(5);
       for (int op = 0; op < 20000; ++op) {
-        const NameId name = rng() % kNames;
+        const NameId name = rng() % c.names;
         if (const NetNode* node = nodes.find(name)) {
           settled.remove(name, *node);
           added.remove(name, *node);
@@ -136,16 +144,16 @@ TEST(TwinGroupsTest, SettledOffersAgreeWithImmediateAdds) {
           NetNode& node = nodes.at(name);
           node.in.clear();
           node.out.clear();
-          node.in.insert(NodeId(rng() % 4), rng() % 6 == 0 ? 2 : 1);
-          node.out.insert(NodeId(rng() % 3));
-          if (rng() % 8 == 0) node.out.insert(NodeId(7));
+          node.in.insert(NodeId(rng() % c.inputs), rng() % 6 == 0 ? 2 : 1);
+          node.out.insert(NodeId(rng() % c.outputs));
+          if (rng() % 8 == 0) node.out.insert(NodeId(c.outputs));
           settled.offer(name);
           if (rng() % 4 == 0) settled.offer(name);
           added.add(name, node);
         }
         // Now and then a name offered without a change, or not a node.
-        if (rng() % 16 == 0) settled.offer(rng() % kNames);
-        if ((op + 1) % run != 0) continue;
+        if (rng() % 16 == 0) settled.offer(rng() % c.names);
+        if ((op + 1) % c.run != 0) continue;
         settled.settle(nodes);
         const auto want = added.first(key_of);
         const auto got = settled.first(key_of);
