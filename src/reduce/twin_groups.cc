@@ -10,44 +10,75 @@
 namespace marovel {
 
 void TwinGroups::SortedNames::insert(NameId name) {
-  if (tree_) {
-    tree_->insert(name);
+  if (!spilled_) {
+    NameId* const begin = in_place_.data();
+    NameId* const end = begin + in_place_size_;
+    NameId* const at = std::lower_bound(begin, end, name);
+    if (at != end && *at == name) return;
+    if (in_place_size_ < kInPlace) {
+      std::copy_backward(at, end, end + 1);
+      *at = name;
+      ++in_place_size_;
+      return;
+    }
+    auto spilled = std::make_unique<Spilled>();
+    spilled->flat.reserve(kInPlace + 1);
+    spilled->flat.assign(begin, end);
+    spilled_ = std::move(spilled);
+    in_place_size_ = 0;
+  }
+  std::vector<NameId>& flat = spilled_->flat;
+  if (spilled_->tree) {
+    spilled_->tree->insert(name);
     return;
   }
-  const auto at = std::lower_bound(flat_.begin(), flat_.end(), name);
-  if (at != flat_.end() && *at == name) return;
-  if (flat_.size() < kFlatLimit) {
-    flat_.insert(at, name);
+  const auto at = std::lower_bound(flat.begin(), flat.end(), name);
+  if (at != flat.end() && *at == name) return;
+  if (flat.size() < kFlatLimit) {
+    flat.insert(at, name);
     return;
   }
-  tree_ = std::make_unique<std::set<NameId>>(flat_.begin(), flat_.end());
-  tree_->insert(name);
-  flat_ = {};
+  spilled_->tree = std::make_unique<std::set<NameId>>(flat.begin(), flat.end());
+  spilled_->tree->insert(name);
+  flat = {};
 }
 
 void TwinGroups::SortedNames::erase(NameId name) {
-  if (tree_) {
-    tree_->erase(name);
+  if (!spilled_) {
+    NameId* const begin = in_place_.data();
+    NameId* const end = begin + in_place_size_;
+    NameId* const at = std::lower_bound(begin, end, name);
+    if (at == end || *at != name) return;
+    std::copy(at + 1, end, at);
+    --in_place_size_;
     return;
   }
-  const auto at = std::lower_bound(flat_.begin(), flat_.end(), name);
-  if (at != flat_.end() && *at == name) flat_.erase(at);
+  if (spilled_->tree) {
+    spilled_->tree->erase(name);
+    return;
+  }
+  std::vector<NameId>& flat = spilled_->flat;
+  const auto at = std::lower_bound(flat.begin(), flat.end(), name);
+  if (at != flat.end() && *at == name) flat.erase(at);
 }
 
 NameId TwinGroups::SortedNames::smallest() const {
   assert(!empty());
-  return tree_ ? *tree_->begin() : flat_[0];
+  if (!spilled_) return in_place_[0];
+  return spilled_->tree ? *spilled_->tree->begin() : spilled_->flat[0];
 }
 
 std::pair<NameId, NameId> TwinGroups::SortedNames::two_smallest() const {
   assert(size() >= 2);
-  if (tree_) return {*tree_->begin(), *std::next(tree_->begin())};
-  return {flat_[0], flat_[1]};
+  if (!spilled_) return {in_place_[0], in_place_[1]};
+  if (const auto& tree = spilled_->tree)
+    return {*tree->begin(), *std::next(tree->begin())};
+  return {spilled_->flat[0], spilled_->flat[1]};
 }
 
 void TwinGroups::SortedNames::clear() {
-  flat_.clear();
-  tree_.reset();
+  in_place_size_ = 0;
+  spilled_.reset();
 }
 
 std::optional<std::pair<NameId, NameId>> TwinGroups::Members::twins() const {

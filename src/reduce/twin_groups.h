@@ -7,6 +7,7 @@
 #ifndef MAROVEL_REDUCE_TWIN_GROUPS_H_
 #define MAROVEL_REDUCE_TWIN_GROUPS_H_
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -104,15 +105,20 @@ class TwinGroups {
   // A group's neighbour pair, packed; kNone for an empty slot.
   static constexpr uint64_t kNone = ~uint64_t{0};
 
-  // Names in name order: a short sorted array, which holds the groups of
-  // a few members in a cache line, and a tree once the group is large, so
-  // that no change costs more than a logarithm however many twins a pair
-  // of neighbours has.
+  // Names in name order: held in place while they are a few, as most
+  // groups' twins are, so that reading a group costs no miss beyond its
+  // record; past that a short sorted array, which holds the groups of up to
+  // kFlatLimit members in a few cache lines; and a tree once the group is
+  // large, so that no change costs more than a logarithm however many
+  // twins a pair of neighbours has.
   class SortedNames {
    public:
     void insert(NameId name);
     void erase(NameId name);
-    size_t size() const { return tree_ ? tree_->size() : flat_.size(); }
+    size_t size() const {
+      if (!spilled_) return in_place_size_;
+      return spilled_->tree ? spilled_->tree->size() : spilled_->flat.size();
+    }
     bool empty() const { return size() == 0; }
     // REQUIRES: !empty().
     NameId smallest() const;
@@ -121,10 +127,17 @@ class TwinGroups {
     void clear();
 
    private:
-    static constexpr size_t kFlatLimit = 32;
-    std::vector<NameId> flat_;  // sorted; empty once tree_ is set
-    std::unique_ptr<std::set<NameId>> tree_;
+    static constexpr size_t kInPlace = 5, kFlatLimit = 32;
+    // Once a group has had more than kInPlace names, until clear().
+    struct Spilled {
+      std::vector<NameId> flat;  // sorted; empty once tree is set
+      std::unique_ptr<std::set<NameId>> tree;
+    };
+    uint32_t in_place_size_ = 0;
+    std::array<NameId, kInPlace> in_place_{};  // sorted
+    std::unique_ptr<Spilled> spilled_;
   };
+  static_assert(sizeof(SortedNames) == 32);
 
   // The members of a group of two or more: those that may be removed, and
   // the kept ones.
