@@ -193,7 +193,7 @@ class NodeCopier {
   // entries for it: each a miss, for members scattered among millions of
   // names. The first are asked for 2 * kStage members ahead of the one at
   // hand, the second kStage ahead, where the first have arrived.
-  static constexpr size_t kStage = 8, kAhead = 2 * kStage;
+  static constexpr size_t kStage = 24, kAhead = 2 * kStage;
   void prefetch_member(size_t at) const {
     if (at < all_members_.size() && all_members_[at] != kNoMore) {
       prefetch_memory(&input_.index.places[all_members_[at]]);
