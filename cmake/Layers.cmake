@@ -6,7 +6,9 @@
 function(marovel_layer name)
   cmake_parse_arguments(LAYER "" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cc)
-  list(FILTER sources EXCLUDE REGEX "(_test|_main|/main)\\.cc$")
+  # Tests, programs' mains and the programs' allocation function are not
+  # the library's.
+  list(FILTER sources EXCLUDE REGEX "(_test|_main|/main|/program_new)\\.cc$")
   add_library(marovel_${name} STATIC ${sources})
   # Every layer also goes into the shared library (cmake/Library.cmake),
   # which exports the public API alone: position-independent code, and

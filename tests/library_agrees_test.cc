@@ -4,6 +4,7 @@
 // the lines of the log, and fails where marovel fails with its message; its
 // PNML and its picture are what net2pnml and net2dot make of that output.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -166,6 +167,34 @@ TEST(LibraryAgreesTest, WritesReportsAndFailsAsMarovelDoes) {
         EXPECT_FALSE(fs::exists(dir.file("library.xml")));
       }
     }
+  }
+}
+
+// The commands built without sanitizers place their large blocks on huge
+// pages; the library here allocates as its host does. On nets whose arrays
+// run to several huge pages, the two write the same.
+TEST(LibraryAgreesTest, CommandOnHugePagesWritesWhatTheLibraryWrites) {
+  const std::string binary = plain_build_dir() + "/marovel";
+  if (access(binary.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "no marovel built without sanitizers (give "
+                    "MAROVEL_PLAIN_BUILD_DIR, as ./test.sh does)";
+  for (const bench::Family family :
+       {bench::Family::kRandom, bench::Family::kTwins}) {
+    SCOPED_TRACE(std::string(bench::family_name(family)));
+    ScratchDir dir;
+    std::ostringstream text;
+    bench::write_net_xml(bench::generate_net(family, 150000, 11), text);
+    dir.write("net.xml", text.str());
+    const ToolRun tool =
+        run_program(binary, {"-l", "-o", "tool.xml", "net.xml"}, dir.path());
+    ASSERT_EQ(tool.status, 1) << tool.out << tool.err;
+    std::string steps;
+    Options options;
+    options.on_step = [&](const Step& step) { steps += log_line(step); };
+    Net net = Net::parse(text.str());
+    net.reduce(options);
+    EXPECT_EQ(undated(net.to_xml()), undated(read_file(dir.file("tool.xml"))));
+    EXPECT_EQ(steps, read_file(dir.file("net.log")));
   }
 }
 

@@ -1,7 +1,8 @@
 // The speed tricks a build can turn off, to measure what each one gains:
 // asking for memory ahead (MAROVEL_PREFETCH), the second core
-// (MAROVEL_THREADS) and joining twin groups only when a twin is asked for
-// (MAROVEL_DEFER_JOINS). Each is on unless the build sets it to 0.
+// (MAROVEL_THREADS), joining twin groups only when a twin is asked for
+// (MAROVEL_DEFER_JOINS) and backing the programs' large blocks with huge
+// pages (MAROVEL_HUGE_PAGES). Each is on unless the build sets it to 0.
 #ifndef MAROVEL_BASE_SWITCHES_H_
 #define MAROVEL_BASE_SWITCHES_H_
 
@@ -13,6 +14,9 @@
 #endif
 #ifndef MAROVEL_DEFER_JOINS
 #define MAROVEL_DEFER_JOINS 1
+#endif
+#ifndef MAROVEL_HUGE_PAGES
+#define MAROVEL_HUGE_PAGES 1
 #endif
 
 #endif  // MAROVEL_BASE_SWITCHES_H_
