@@ -64,15 +64,35 @@ cache_misses() {
     "$dir/runs/perf.txt"
 }
 
-# One line that names the machine: its processor, cores and caches.
+# One line that names the machine: its processor (with its family and
+# model numbers, which tell apart processors a virtual machine names alike),
+# cores and caches, and the kernel's huge page setting (the programs ask
+# for huge pages, which "never" refuses). Where lscpu shows no caches, as
+# on some virtual machines, the per-core cache size the kernel reports
+# stands in.
 machine() {
-  lscpu | awk -F: '
+  local thp cache
+  thp=$(sed -E 's/.*\[([a-z]+)\].*/\1/' \
+    /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown)
+  cache=$(awk -F: '$1 ~ /^cache size/ { sub(/^[ \t]+/, "", $2); print $2; exit }' \
+    /proc/cpuinfo 2>/dev/null || true)
+  lscpu | awk -F: -v thp="$thp" -v cpuinfo_cache="$cache" '
     { sub(/^[ \t]+/, "", $2) }
     $1 == "Model name" { model = $2 }
+    $1 == "CPU family" { family = $2 }
+    $1 == "Model" { number = $2 }
     $1 == "CPU(s)" { cores = $2 }
     $1 == "L1d cache" { l1 = $2 }
     $1 == "L2 cache" { l2 = $2 }
     $1 == "L3 cache" { l3 = $2 }
-    END { printf "machine: %s, %s cores, L1d %s, L2 %s, L3 %s\n",
-      model, cores, l1, l2, l3 }'
+    END {
+      printf "machine: %s (family %s, model %s), %s cores, ", model, family,
+        number, cores
+      if (l1 != "" || l2 != "" || l3 != "")
+        printf "L1d %s, L2 %s, L3 %s", l1, l2, l3
+      else
+        printf "caches not shown, cache size %s (/proc/cpuinfo)",
+          cpuinfo_cache
+      printf "; transparent huge pages: %s\n", thp
+    }'
 }
