@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/prefetch.h"
 #include "xml/xml_document.h"
 #include "xml/xml_writer.h"
 
@@ -135,6 +136,15 @@ void MemberStore::copy(Offset element, XmlWriter& xml, bool leave_open,
         break;
     }
   } while (depth > 0);
+}
+
+void MemberStore::prefetch(Offset element) const {
+  // An element's first tokens, its name and attributes, lie within two
+  // cache lines of its start on most nets.
+  if (element >= bytes_.size()) return;
+  const char* at = bytes_.data() + element;
+  prefetch_memory(at);
+  prefetch_memory(at + 64);
 }
 
 void MemberStore::Attributes::for_each(

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace marovel {
 
 // The XML layer's types, declared only: the store's users that fill or copy
@@ -74,6 +73,10 @@ class MemberStore {
   // every node below it, in document order; any depth of nesting is fine.
   void walk(Offset element,
             const std::function<void(const Node& node)>& visit) const;
+
+  // Asks for the first bytes of the element whose tokens start at
+  // `element`, ahead of a copy(): a hint, which reads nothing.
+  void prefetch(Offset element) const;
 
   size_t size() const { return bytes_.size(); }
   void clear() { bytes_.clear(); }

@@ -67,7 +67,8 @@ class NodeCopier {
       size_t checked = all_members_.size();
       const auto check_up_to = [&](size_t end) -> Status {
         for (; checked < end; ++checked) {
-          prefetch_member(checked + kAhead);
+          prefetch_indexes(checked + 2 * kStage);
+          prefetch_entries(checked + kStage);
           const NameId member = all_members_[checked];
           if (member == kNoMore) continue;
           if (facts.prints_members) members_out << model_.name(member) << "\n";
@@ -79,17 +80,20 @@ class NodeCopier {
         }
         return Status();
       };
+      std::vector<uint32_t>& positions = positions_of(kind);
+      positions.clear();
       for (const auto& [name, node] : model_.nodes(kind)) {
         if (index[name] == kNoMember) {
           if (Status status = check_up_to(all_members_.size()); !status.ok())
             return status;
           return fault(facts.missing_element);
         }
+        positions.push_back(index[name]);
         const std::vector<NameId>& members = members_of(name);
         all_members_.insert(all_members_.end(), members.begin(), members.end());
         all_members_.push_back(kNoMore);
-        if (all_members_.size() > kAhead) {
-          if (Status status = check_up_to(all_members_.size() - kAhead);
+        if (all_members_.size() > 2 * kStage) {
+          if (Status status = check_up_to(all_members_.size() - 2 * kStage);
               !status.ok())
             return status;
         }
@@ -103,12 +107,21 @@ class NodeCopier {
   // The second pass: one copy of the input element of every node of `kind`,
   // in a list named `list_name`. REQUIRES: check() passed.
   void write_list(std::string_view list_name, NodeKind kind, XmlWriter& xml) {
-    const NodeMap& nodes = model_.nodes(kind);
     const ScannedList& list = list_of(kind);
-    const std::vector<uint32_t>& index = index_of(kind);
+    // The nodes come in name order, their elements in document order: each
+    // node's entry in its list, then the start of its element, is asked
+    // for ahead, as the members' are.
+    const std::vector<uint32_t>& positions = positions_of(kind);
+    const auto element_at = [&](size_t k) {
+      return list.elements[positions[k]];
+    };
     xml.start_element(list_name);
-    for (const auto& [name, node] : nodes) {
-      write_node(list, list.elements[index[name]], xml);
+    for (size_t k = 0; k < positions.size(); ++k) {
+      if (k + 2 * kStage < positions.size())
+        prefetch_memory(&list.elements[positions[k + 2 * kStage]]);
+      if (k + kStage < positions.size())
+        input_.store.prefetch(element_at(k + kStage));
+      write_node(list, element_at(k), xml);
     }
     xml.end_element();
   }
@@ -132,6 +145,9 @@ class NodeCopier {
   const std::vector<uint32_t>& index_of(NodeKind kind) const {
     return kind == NodeKind::kPlace ? input_.index.places
                                     : input_.index.transitions;
+  }
+  std::vector<uint32_t>& positions_of(NodeKind kind) {
+    return positions_[kind == NodeKind::kPlace ? 0 : 1];
   }
 
   // The members of a node's aggregate when it lists two or more names;
@@ -173,7 +189,7 @@ class NodeCopier {
     if (all_members_[k] != kNoMore) {
       xml.start_element("aggregates");
       for (; all_members_[k] != kNoMore; ++k) {
-        prefetch_member(k + kAhead);
+        prefetch_member_for_copy(k);
         const MemberInfo member = info_of(all_members_[k]);
         if (member.info != kNoInfo)
           input_.store.copy(member.info, xml, /*leave_open=*/false,
@@ -182,7 +198,8 @@ class NodeCopier {
       }
       xml.end_element();
     }
-    next_member_ = k + 1;  // past the node's end mark
+    prefetch_member_for_copy(k);  // the end mark's turn, so that none is missed
+    next_member_ = k + 1;         // past the node's end mark
     xml.end_element();
   }
 
@@ -190,29 +207,48 @@ class NodeCopier {
   static constexpr NameId kNoMore = ~NameId{0};
 
   // info_of() reads a member's entries in both indexes, then its list's
-  // entries for it: each a miss, for members scattered among millions of
-  // names. The first are asked for 2 * kStage members ahead of the one at
-  // hand, the second kStage ahead, where the first have arrived.
-  static constexpr size_t kStage = 24, kAhead = 2 * kStage;
-  void prefetch_member(size_t at) const {
-    if (at < all_members_.size() && all_members_[at] != kNoMore) {
-      prefetch_memory(&input_.index.places[all_members_[at]]);
-      prefetch_memory(&input_.index.transitions[all_members_[at]]);
+  // entries for it, and a copy the start of its info's tokens: each a miss,
+  // for members scattered among millions of names. Each is asked for a
+  // stage (kStage members) after the one it depends on, where that one has
+  // arrived: the check, which copies nothing, runs two stages ahead, the
+  // copy three. Every position of all_members_ takes its turn, end marks
+  // included, so that every member is asked for at every stage.
+  static constexpr size_t kStage = 24;
+  const NameId* member_at(size_t at) const {
+    return at < all_members_.size() && all_members_[at] != kNoMore
+               ? &all_members_[at]
+               : nullptr;
+  }
+  void prefetch_indexes(size_t at) const {
+    if (const NameId* member = member_at(at)) {
+      prefetch_memory(&input_.index.places[*member]);
+      prefetch_memory(&input_.index.transitions[*member]);
     }
-    at -= kStage;
-    if (at < all_members_.size() && all_members_[at] != kNoMore) {
-      const NameId member = all_members_[at];
-      if (const uint32_t place = input_.index.places[member];
-          place != kNoMember) {
-        prefetch_memory(&input_.places.infos[place]);
-        prefetch_memory(&input_.places.elements[place]);
-      }
-      if (const uint32_t transition = input_.index.transitions[member];
-          transition != kNoMember) {
-        prefetch_memory(&input_.transitions.infos[transition]);
-        prefetch_memory(&input_.transitions.elements[transition]);
-      }
+  }
+  void prefetch_entries(size_t at) const {
+    const NameId* member = member_at(at);
+    if (member == nullptr) return;
+    if (const uint32_t place = input_.index.places[*member];
+        place != kNoMember) {
+      prefetch_memory(&input_.places.infos[place]);
+      prefetch_memory(&input_.places.elements[place]);
     }
+    if (const uint32_t transition = input_.index.transitions[*member];
+        transition != kNoMember) {
+      prefetch_memory(&input_.transitions.infos[transition]);
+      prefetch_memory(&input_.transitions.elements[transition]);
+    }
+  }
+  void prefetch_info_tokens(size_t at) const {
+    if (const NameId* member = member_at(at)) {
+      const MemberInfo info = info_of(*member);
+      if (info.info != kNoInfo) input_.store.prefetch(info.info);
+    }
+  }
+  void prefetch_member_for_copy(size_t at) const {
+    prefetch_indexes(at + 3 * kStage);
+    prefetch_entries(at + 2 * kStage);
+    prefetch_info_tokens(at + kStage);
   }
 
   const NetModel& model_;
@@ -223,6 +259,9 @@ class NodeCopier {
   // next_member_ is where the next node's list starts.
   std::vector<NameId> all_members_;
   size_t next_member_ = 0;
+  // Per kind, each written node's position in its list, in the order the
+  // nodes are written.
+  std::vector<uint32_t> positions_[2];
 };
 
 }  // namespace
