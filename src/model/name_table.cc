@@ -91,10 +91,27 @@ void NameTable::Builder::add(std::span<const std::string_view> names,
     const size_t last = run_starts_.back();
     const size_t before_last = run_starts_[run_starts_.size() - 2];
     if (last - before_last > entries_.size() - last) break;
-    std::inplace_merge(entries_.begin() + static_cast<ptrdiff_t>(before_last),
-                       entries_.begin() + static_cast<ptrdiff_t>(last),
-                       entries_.end(), before);
+    merge(before_last, last, entries_.size());
     run_starts_.pop_back();
+  }
+}
+
+void NameTable::Builder::merge(size_t begin, size_t middle, size_t end) {
+  assert(begin <= middle && middle <= end && end <= entries_.size());
+  // The later run moves aside (it is no longer than the earlier one but
+  // when two runs of one length meet, so the spare holds at most half of
+  // the names), and the merge fills the range from its end, taking the
+  // earlier run's entry only when it is strictly after the later run's, so
+  // that equal names keep the order they were taken in.
+  spare_.assign(entries_.begin() + static_cast<ptrdiff_t>(middle),
+                entries_.begin() + static_cast<ptrdiff_t>(end));
+  size_t left = middle, right = spare_.size(), out = end;
+  while (right > 0) {
+    if (left > begin && before(spare_[right - 1], entries_[left - 1])) {
+      entries_[--out] = entries_[--left];
+    } else {
+      entries_[--out] = spare_[--right];
+    }
   }
 }
 
@@ -103,12 +120,10 @@ NameTable NameTable::Builder::finish(std::vector<NameId>& ids,
   // The newest runs are the shortest: merging from the back keeps each
   // merge's shorter side short.
   while (run_starts_.size() >= 2) {
-    std::inplace_merge(
-        entries_.begin() + static_cast<ptrdiff_t>(run_starts_.end()[-2]),
-        entries_.begin() + static_cast<ptrdiff_t>(run_starts_.back()),
-        entries_.end(), before);
+    merge(run_starts_.end()[-2], run_starts_.back(), entries_.size());
     run_starts_.pop_back();
   }
+  spare_ = std::vector<Entry>();
   return NameTable(entries_, ids, entries_.size(), [&](uint32_t position) {
     return position & kGroup1 ? group0_size + (position & ~kGroup1)
                               : size_t{position};

@@ -117,6 +117,9 @@ class NameTable::Builder {
   // REQUIRES: group < 2; first + names.size() <= kMaxPosition.
   void add(std::span<const std::string_view> names, unsigned group,
            size_t first);
+  // Asks for room for `names` names at once, so that the names taken up
+  // to that many are never moved; pages never filled are never touched.
+  void reserve(size_t names) { entries_.reserve(names); }
   // Names taken so far.
   size_t size() const { return entries_.size(); }
   // The table of every name taken; ids[k] is the id of position k, where
@@ -128,8 +131,15 @@ class NameTable::Builder {
   static constexpr size_t kMaxPosition = (size_t{1} << 31) - 1;
 
  private:
+  // Merges the sorted runs [begin, middle) and [middle, end) of entries_,
+  // keeping equal names in the order they were taken.
+  void merge(size_t begin, size_t middle, size_t end);
+
   std::vector<Entry> entries_;
   std::vector<size_t> run_starts_;  // where each sorted run begins
+  // The later run of a merge, kept from merge to merge: a buffer made
+  // for each would be fresh memory for the kernel to clear every time.
+  std::vector<Entry> spare_;
 };
 
 }  // namespace marovel

@@ -109,21 +109,25 @@ TEST(NameTableTest, BuilderFedInRunsMatchesTheWholeList) {
   const NameTable expected(all_names, expected_ids);
 
   // Each case: run lengths, taken alternately from group 0 and group 1
-  // while both have names left; "group 1 first" starts with group 1.
+  // while both have names left; "group 1 first" starts with group 1; the
+  // room asked for first, which may be too little.
   struct Case {
     const char* what;
     std::vector<size_t> runs;
     bool group1_first;
+    size_t reserve = 0;
   };
   const Case cases[] = {
       {"one run per group", {group0, 5001 - group0}, false},
       {"group 1 first", {5001 - group0, group0}, true},
-      {"short runs", {1, 1, 7, 100, 3, 1000, 2, 64}, false},
+      {"short runs", {1, 1, 7, 100, 3, 1000, 2, 64}, false, 5001},
       {"growing runs", {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024}, true},
+      {"runs of one length", {64}, false, 700},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NameTable::Builder builder;
+    builder.reserve(c.reserve);
     size_t taken[2] = {0, 0};
     const size_t sizes[2] = {group0, all_names.size() - group0};
     unsigned group = c.group1_first ? 1 : 0;

@@ -59,6 +59,13 @@ class NetBuilder final : public ScanReceiver {
 
   void lists_complete() override { post_names(); }
 
+  // Asks for room for `names` names in the name builder. REQUIRES: no
+  // names were given yet.
+  void reserve_names(size_t names) {
+    assert(sorter_.size() == 0);
+    sorter_.reserve(names);
+  }
+
   void edges(EdgeBatch&& batch) override {
     auto shared = std::make_shared<EdgeBatch>(std::move(batch));
     if (!names_posted_) {
@@ -236,15 +243,30 @@ class NetBuilder final : public ScanReceiver {
 // the threshold's worth is parsed on one core and built on the other.
 constexpr size_t kBytesPerItem = 32;
 
+// A member of a list takes some 40 bytes of text or more (`<place
+// name="p1"><info>p1</info></place>` is 41). Each list gets room for a
+// member per this many bytes of the file, and the name builder for both
+// lists' names: enough for the nets met in practice, whose arrays then
+// grow without being copied into fresh memory, on the parse's core and
+// the builder's. Room never filled is never touched.
+constexpr size_t kBytesPerMember = 64;
+
 // Reads what `parse` delivers to the scanner it is given, adding every
 // byte it reads to the digest; `bytes` is the input's size, for the choice
-// of cores and the store's room.
+// of cores and the arrays' room.
 template <typename Parse>
 Status read_parsed(size_t bytes, NetModel& model, InputNet& input,
                    TwoCores cores, const Parse& parse) {
   // The members' tokens are fewer bytes than the file's text of them.
   input.store.reserve(bytes);
+  const size_t members = bytes / kBytesPerMember;
+  for (ScannedList* list : {&input.places, &input.transitions}) {
+    list->names.reserve(members);
+    list->elements.reserve(members);
+    list->infos.reserve(members);
+  }
   NetBuilder builder(input, model, cores.worth(bytes / kBytesPerItem), cores);
+  builder.reserve_names(2 * members);
   NetFileScanner scanner(input, &builder);
   ContentDigest digest;
   if (const Status parsed = parse(scanner, digest); !parsed.ok()) {
