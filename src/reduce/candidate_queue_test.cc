@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <vector>
 
 namespace marovel {
@@ -35,6 +37,49 @@ TEST(CandidateQueueTest, GivesMembersInIdOrderWhateverWentBefore) {
   EXPECT_EQ(drain(queue), (std::vector<NameId>{3, 7, 9}));
   queue.insert(0);
   EXPECT_EQ(drain(queue), (std::vector<NameId>{0}));
+}
+
+// Against a std::set, through random inserts and erases, at sizes on either
+// side of where a level of summary is added: every id, the smallest
+// member and the count agree after each change.
+TEST(CandidateQueueTest, AgreesWithAnOrderedSetAcrossLevels) {
+  for (const size_t names : {1, 63, 64, 65, 4096, 4097, 262145}) {
+    SCOPED_TRACE(names);
+    CandidateQueue queue(names);
+    std::set<NameId> expected;
+    std::mt19937 random(static_cast<unsigned>(names));
+    // Ids bunched at both ends as well as spread, so that words and
+    // summary words fill and empty.
+    const auto pick = [&] {
+      const size_t k = random() % names;
+      switch (random() % 3) {
+        case 0:
+          return static_cast<NameId>(k % 70 % names);
+        case 1:
+          return static_cast<NameId>(names - 1 - k % 70 % names);
+        default:
+          return static_cast<NameId>(k);
+      }
+    };
+    for (int change = 0; change < 20000; ++change) {
+      const NameId id = pick();
+      if (random() % 2 == 0) {
+        queue.insert(id);
+        expected.insert(id);
+      } else {
+        queue.erase(id);
+        expected.erase(id);
+      }
+      ASSERT_EQ(queue.size(), expected.size());
+      ASSERT_EQ(queue.contains(id), expected.contains(id));
+      if (!expected.empty()) {
+        ASSERT_EQ(queue.smallest(), *expected.begin());
+      }
+    }
+    std::vector<NameId> rest(expected.begin(), expected.end());
+    EXPECT_EQ(drain(queue), rest);
+    EXPECT_TRUE(queue.empty());
+  }
 }
 
 }  // namespace
