@@ -97,7 +97,11 @@ class NodeMap {
   void swap_names(NameId a, NameId b);
 
   // Hints that a node id's slot, then its node, is about to be used, so
-  // that a walk over many nodes can fetch them ahead of time.
+  // that a walk over many nodes can fetch them ahead of time; before both,
+  // where names and ids differ, a name's id.
+  void prefetch_id(NameId name) const {
+    if (!id_of_.empty()) prefetch_memory(&id_of_[name]);
+  }
   void prefetch_slot(NodeId id) const { prefetch_memory(&slot_[id.value]); }
   void prefetch_node(NodeId id) const {
     if (const uint32_t slot = slot_[id.value]; slot != kNoSlot)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/linear_probing.h"
+#include "base/prefetch.h"
 #include "model/bag_pool.h"
 #include "model/ids.h"
 
@@ -112,6 +113,11 @@ class NodeBag {
   // The smallest id, at once for an array (so for every bag of one id) and
   // by a walk over a table. REQUIRES: !empty().
   NodeId first() const;
+
+  // Hints that the bag's block, if it has one, is about to be read.
+  void prefetch() const {
+    if (!in_place() && entries_ != nullptr) prefetch_memory(entries_);
+  }
 
   const_iterator begin() const {
     if (in_place()) return {NodeId(single_), size_};

@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/ids.h"
@@ -57,6 +58,10 @@ class CandidateQueue {
   }
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
+
+  // The smallest member above `id`, or none: what smallest() gives once
+  // the members up to `id` are gone.
+  std::optional<NameId> next_after(NameId id) const;
 
   // REQUIRES: !empty().
   NameId smallest() const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -41,7 +42,7 @@ TEST(CandidateQueueTest, GivesMembersInIdOrderWhateverWentBefore) {
 
 // Against a std::set, through random inserts and erases, at sizes on either
 // side of where a level of summary is added: every id, the smallest
-// member and the count agree after each change.
+// member, the member after an id and the count agree after each change.
 TEST(CandidateQueueTest, AgreesWithAnOrderedSetAcrossLevels) {
   for (const size_t names : {1, 63, 64, 65, 4096, 4097, 262145}) {
     SCOPED_TRACE(names);
@@ -72,6 +73,11 @@ TEST(CandidateQueueTest, AgreesWithAnOrderedSetAcrossLevels) {
       }
       ASSERT_EQ(queue.size(), expected.size());
       ASSERT_EQ(queue.contains(id), expected.contains(id));
+      const NameId other = pick();
+      const auto above = expected.upper_bound(other);
+      ASSERT_EQ(queue.next_after(other), above == expected.end()
+                                             ? std::nullopt
+                                             : std::optional<NameId>(*above));
       if (!expected.empty()) {
         ASSERT_EQ(queue.smallest(), *expected.begin());
       }

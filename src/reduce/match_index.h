@@ -104,6 +104,8 @@ std::optional<typename R::Match> MatchIndex::find() {
     const auto found = candidates<R>().first(
         [&](NameId name) { return twin_key(*nodes.find(name)); });
     if (!found) return std::nullopt;
+    candidates<R>().prefetch_next_groups(
+        found->kept, nodes, model_.nodes(other_kind(R::kCandidate)));
     // The group's key names the neighbours: the kept node itself need not
     // be read.
     return R::from_key(model_, found->key, found->kept, found->removed);

@@ -257,6 +257,73 @@ void TwinGroups::leave(NameId name, uint64_t key) {
   rehead(head, head_of(slot));
 }
 
+void TwinGroups::prefetch_next_groups(NameId head, const NodeMap& nodes,
+                                      const NodeMap& others) {
+  if constexpr (!MAROVEL_PREFETCH) return;
+  // A group gives a match per twin it loses: the heads after it are the
+  // same until it is done.
+  if (looked_ahead_from_ == head) return;
+  looked_ahead_from_ = head;
+  // Each head ahead goes one link further down its chain per call, and
+  // never further than its distance allows, so that a link is read only
+  // once the call before asked for it: when the heads move out of order
+  // (groups made or emptied by the steps), a chain starts again from its
+  // first link rather than waiting on memory.
+  Ahead next;
+  for (std::optional<NameId> at = heads_.next_after(head);
+       at && next.count < Ahead::kStages; at = heads_.next_after(*at)) {
+    const int distance = static_cast<int>(next.count) + 1;
+    int reached = Ahead::kStages + 1;
+    for (size_t k = 0; k < ahead_.count; ++k)
+      if (ahead_.names[k] == *at) reached = ahead_.reached[k];
+    const int link = std::max(distance, reached - 1);
+    prefetch_link(*at, link, nodes, others);
+    next.names[next.count] = *at;
+    next.reached[next.count] = link;
+    ++next.count;
+  }
+  ahead_ = next;
+}
+
+void TwinGroups::prefetch_link(NameId name, int link, const NodeMap& nodes,
+                               const NodeMap& others) const {
+  if (link >= 6) {
+    nodes.prefetch_id(name);
+    return;
+  }
+  const NodeId id = nodes.id_of(name);
+  if (link == 5) {
+    nodes.prefetch_slot(id);
+    return;
+  }
+  if (link == 4) {
+    nodes.prefetch_node(id);
+    return;
+  }
+  const NetNode* node = nodes.node(id);
+  if (node == nullptr || !is_twin_candidate(*node)) return;
+  const uint64_t key = twin_key(*node);
+  const NodeId input = twin_key_input(key), output = twin_key_output(key);
+  if (link == 3) {
+    prefetch_memory(&slots_[table().home(key)]);
+    others.prefetch_slot(input);
+    others.prefetch_slot(output);
+    return;
+  }
+  const Slot& slot = slots_[find(key)];
+  if (slot.key() != key || slot.single()) return;
+  if (link == 2) {
+    prefetch_memory(&members_of_[slot.members()]);
+    others.prefetch_node(input);
+    others.prefetch_node(output);
+    return;
+  }
+  if (const auto twins = members_of_[slot.members()].twins())
+    nodes.prefetch_slot(nodes.id_of(twins->second));
+  if (const NetNode* in = others.node(input)) in->out.prefetch();
+  if (const NetNode* out = others.node(output)) out->in.prefetch();
+}
+
 TwinGroups::Twins TwinGroups::twins_at(uint64_t key,
                                        [[maybe_unused]] NameId head) const {
   const Slot& slot = slots_[find(key)];

@@ -100,6 +100,16 @@ class TwinGroups {
   void prefetch_group_of(NameId name, const NetNode& node) const {
     if (grouped_[name]) prefetch_memory(&slots_[table().home(twin_key(node))]);
   }
+  // Hints that the groups whose heads follow `head`, the head of the match
+  // first() gave, are about to give the next matches: one group after the
+  // other, each a chain of misses (the head's node, which holds the key;
+  // the group's slot; its members; the twin to remove and the shared
+  // neighbours), each link asked for one group ahead of the next. `nodes`
+  // holds the members' nodes, `others` their neighbours'. Reads nothing a
+  // step changes: a head whose node or group has moved on is only a
+  // wasted hint.
+  void prefetch_next_groups(NameId head, const NodeMap& nodes,
+                            const NodeMap& others);
 
  private:
   // A group's neighbour pair, packed; kNone for an empty slot.
@@ -219,6 +229,10 @@ class TwinGroups {
   void leave(NameId name, uint64_t key);
   // Makes the departures remove() put off.
   void flush_leaving();
+  // Asks for one link of the chain of the group whose head is `name` (see
+  // Ahead), reading only what the links before it asked for.
+  void prefetch_link(NameId name, int link, const NodeMap& nodes,
+                     const NodeMap& others) const;
   // The match of the group of `key`, whose head is `head`.
   Twins twins_at(uint64_t key, NameId head) const;
 
@@ -245,6 +259,19 @@ class TwinGroups {
   size_t members_ = 0;
   // The member q of every group's match.
   CandidateQueue heads_;
+  // The head prefetch_next_groups() last looked ahead from, and the heads
+  // after it, nearest first, each with the last link of its chain asked
+  // for: 6 its id, 5 its node's slot, 4 its node, 3 its group's slot and
+  // the neighbours' slots, 2 the group's members and the neighbours'
+  // nodes, 1 the twin to remove and the neighbours' bags.
+  struct Ahead {
+    static constexpr size_t kStages = 6;
+    std::array<NameId, kStages> names{};
+    std::array<int, kStages> reached{};
+    size_t count = 0;
+  };
+  std::optional<NameId> looked_ahead_from_;
+  Ahead ahead_;
   const KeptNames* kept_ = nullptr;
 };
 
