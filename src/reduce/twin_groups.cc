@@ -76,6 +76,23 @@ std::pair<NameId, NameId> TwinGroups::SortedNames::two_smallest() const {
   return {spilled_->flat[0], spilled_->flat[1]};
 }
 
+size_t TwinGroups::SortedNames::smallest_few(std::span<NameId> names) const {
+  size_t count = 0;
+  const auto take = [&](const auto& sorted) {
+    for (auto at = sorted.begin(); at != sorted.end() && count < names.size();
+         ++at)
+      names[count++] = *at;
+  };
+  if (!spilled_) {
+    take(std::span(in_place_.data(), in_place_size_));
+  } else if (spilled_->tree) {
+    take(*spilled_->tree);
+  } else {
+    take(spilled_->flat);
+  }
+  return count;
+}
+
 void TwinGroups::SortedNames::clear() {
   in_place_size_ = 0;
   spilled_.reset();
@@ -259,44 +276,25 @@ void TwinGroups::leave(NameId name, uint64_t key) {
 
 void TwinGroups::prefetch_next_groups(NameId head, const NodeMap& nodes,
                                       const NodeMap& others) {
-  if constexpr (!MAROVEL_PREFETCH) return;
-  // A group gives a match per twin it loses: the heads after it are the
-  // same until it is done.
-  if (looked_ahead_from_ == head) return;
-  looked_ahead_from_ = head;
-  // Each head ahead goes one link further down its chain per call, and
-  // never further than its distance allows, so that a link is read only
-  // once the call before asked for it: when the heads move out of order
-  // (groups made or emptied by the steps), a chain starts again from its
-  // first link rather than waiting on memory.
-  Ahead next;
-  for (std::optional<NameId> at = heads_.next_after(head);
-       at && next.count < Ahead::kStages; at = heads_.next_after(*at)) {
-    const int distance = static_cast<int>(next.count) + 1;
-    int reached = Ahead::kStages + 1;
-    for (size_t k = 0; k < ahead_.count; ++k)
-      if (ahead_.names[k] == *at) reached = ahead_.reached[k];
-    const int link = std::max(distance, reached - 1);
-    prefetch_link(*at, link, nodes, others);
-    next.names[next.count] = *at;
-    next.reached[next.count] = link;
-    ++next.count;
-  }
-  ahead_ = next;
+  // A group gives a match per twin it loses: the heads after it stay the
+  // same until it is done, and the call from it again does nothing.
+  ahead_.advance(
+      head, [&](NameId name) { return heads_.next_after(name); },
+      [&](NameId name, int link) { prefetch_link(name, link, nodes, others); });
 }
 
 void TwinGroups::prefetch_link(NameId name, int link, const NodeMap& nodes,
                                const NodeMap& others) const {
-  if (link >= 6) {
+  if (link >= 7) {
     nodes.prefetch_id(name);
     return;
   }
   const NodeId id = nodes.id_of(name);
-  if (link == 5) {
+  if (link == 6) {
     nodes.prefetch_slot(id);
     return;
   }
-  if (link == 4) {
+  if (link == 5) {
     nodes.prefetch_node(id);
     return;
   }
@@ -304,7 +302,7 @@ void TwinGroups::prefetch_link(NameId name, int link, const NodeMap& nodes,
   if (node == nullptr || !is_twin_candidate(*node)) return;
   const uint64_t key = twin_key(*node);
   const NodeId input = twin_key_input(key), output = twin_key_output(key);
-  if (link == 3) {
+  if (link == 4) {
     prefetch_memory(&slots_[table().home(key)]);
     others.prefetch_slot(input);
     others.prefetch_slot(output);
@@ -312,16 +310,25 @@ void TwinGroups::prefetch_link(NameId name, int link, const NodeMap& nodes,
   }
   const Slot& slot = slots_[find(key)];
   if (slot.key() != key || slot.single()) return;
-  if (link == 2) {
+  if (link == 3) {
     prefetch_memory(&members_of_[slot.members()]);
     others.prefetch_node(input);
     others.prefetch_node(output);
     return;
   }
-  if (const auto twins = members_of_[slot.members()].twins())
-    nodes.prefetch_slot(nodes.id_of(twins->second));
-  if (const NetNode* in = others.node(input)) in->out.prefetch();
-  if (const NetNode* out = others.node(output)) out->in.prefetch();
+  // The twins the group's steps remove, the first few of them.
+  std::array<NameId, 4> removed;
+  const size_t count =
+      members_of_[slot.members()].removable.smallest_few(removed);
+  if (link == 2) {
+    for (size_t k = 0; k < count; ++k)
+      nodes.prefetch_slot(nodes.id_of(removed[k]));
+    if (const NetNode* in = others.node(input)) in->out.prefetch();
+    if (const NetNode* out = others.node(output)) out->in.prefetch();
+    return;
+  }
+  for (size_t k = 0; k < count; ++k)
+    nodes.prefetch_node(nodes.id_of(removed[k]));
 }
 
 TwinGroups::Twins TwinGroups::twins_at(uint64_t key,

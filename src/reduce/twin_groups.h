@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "base/prefetch.h"
 #include "model/net_model.h"
 #include "reduce/candidate_queue.h"
+#include "reduce/chain_ahead.h"
 #include "reduce/kept_names.h"
 
 namespace marovel {
@@ -101,13 +103,12 @@ class TwinGroups {
     if (grouped_[name]) prefetch_memory(&slots_[table().home(twin_key(node))]);
   }
   // Hints that the groups whose heads follow `head`, the head of the match
-  // first() gave, are about to give the next matches: one group after the
-  // other, each a chain of misses (the head's node, which holds the key;
-  // the group's slot; its members; the twin to remove and the shared
-  // neighbours), each link asked for one group ahead of the next. `nodes`
-  // holds the members' nodes, `others` their neighbours'. Reads nothing a
-  // step changes: a head whose node or group has moved on is only a
-  // wasted hint.
+  // first() gave, are about to give the next matches: each a chain of
+  // misses (the head's node, which holds the key; the group's slot; its
+  // members; the twins to remove and the shared neighbours), asked for
+  // link by link (see ChainAhead). `nodes` holds the members' nodes,
+  // `others` their neighbours'. It only reads: a head whose node or group
+  // has changed since costs a wasted hint, nothing more.
   void prefetch_next_groups(NameId head, const NodeMap& nodes,
                             const NodeMap& others);
 
@@ -134,6 +135,9 @@ class TwinGroups {
     NameId smallest() const;
     // The two smallest. REQUIRES: size() >= 2.
     std::pair<NameId, NameId> two_smallest() const;
+    // Copies the smallest names, as many as fit, into `names`; returns how
+    // many it copied.
+    size_t smallest_few(std::span<NameId> names) const;
     void clear();
 
    private:
@@ -230,7 +234,7 @@ class TwinGroups {
   // Makes the departures remove() put off.
   void flush_leaving();
   // Asks for one link of the chain of the group whose head is `name` (see
-  // Ahead), reading only what the links before it asked for.
+  // ahead_), reading only what the links before it asked for.
   void prefetch_link(NameId name, int link, const NodeMap& nodes,
                      const NodeMap& others) const;
   // The match of the group of `key`, whose head is `head`.
@@ -259,19 +263,12 @@ class TwinGroups {
   size_t members_ = 0;
   // The member q of every group's match.
   CandidateQueue heads_;
-  // The head prefetch_next_groups() last looked ahead from, and the heads
-  // after it, nearest first, each with the last link of its chain asked
-  // for: 6 its id, 5 its node's slot, 4 its node, 3 its group's slot and
-  // the neighbours' slots, 2 the group's members and the neighbours'
-  // nodes, 1 the twin to remove and the neighbours' bags.
-  struct Ahead {
-    static constexpr size_t kStages = 6;
-    std::array<NameId, kStages> names{};
-    std::array<int, kStages> reached{};
-    size_t count = 0;
-  };
-  std::optional<NameId> looked_ahead_from_;
-  Ahead ahead_;
+  // The chains of the heads after the one at hand, by link: 7 the head's
+  // id, 6 its node's slot, 5 its node, 4 its group's slot and the
+  // neighbours' slots, 3 the group's members and the neighbours' nodes, 2
+  // the slots of the first twins to remove and the neighbours' bags, 1
+  // those twins' nodes.
+  ChainAhead<7> ahead_;
   const KeptNames* kept_ = nullptr;
 };
 
