@@ -127,6 +127,10 @@ TwinGroups::TwinGroups(size_t names, size_t nodes, const KeptNames* kept)
   const size_t slots = std::bit_ceil(std::max<size_t>(nodes + nodes / 3, 16));
   slots_.resize(slots);
   log2_ = std::countr_zero(slots);
+  // A group with members of its own has two nodes or more: room for as
+  // many such groups as the nodes allow, so that the records never move.
+  // Pages never filled are never touched.
+  members_of_.reserve(nodes / 2);
 }
 
 size_t TwinGroups::find(uint64_t key) const {
