@@ -33,13 +33,7 @@ std::optional<NameId> CandidateQueue::next_after(NameId id) const {
     // above tells.
     at = word + 1;
   }
-  while (level-- > 0) {
-    const uint64_t bits = levels_[level][at];
-    assert(bits != 0);
-    at = at * 64 + static_cast<size_t>(std::countr_zero(bits));
-  }
-  assert(at < names_);
-  return static_cast<NameId>(at);
+  return descend(level, at);
 }
 
 }  // namespace marovel

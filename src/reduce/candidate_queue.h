@@ -66,16 +66,23 @@ class CandidateQueue {
   // REQUIRES: !empty().
   NameId smallest() const {
     assert(!empty());
-    size_t at = 0;
-    for (size_t level = levels_.size(); level-- > 0;) {
+    return descend(levels_.size(), 0);
+  }
+
+ private:
+  // The smallest member under bit `at` of level `level`, a set bit; from
+  // the level above the top (levels_.size(), bit 0), the smallest of all.
+  // One word per level on the way down.
+  NameId descend(size_t level, size_t at) const {
+    while (level-- > 0) {
       const uint64_t word = levels_[level][at];
       assert(word != 0);
       at = at * 64 + static_cast<size_t>(std::countr_zero(word));
     }
+    assert(at < names_);
     return static_cast<NameId>(at);
   }
 
- private:
   size_t names_ = 0;
   // levels_[0] holds a bit per id; each level above, a bit per word of the
   // one below, set when that word is not zero; the last is one word.

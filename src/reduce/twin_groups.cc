@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <iterator>
 
 #include "base/switches.h"
 
@@ -70,10 +69,9 @@ NameId TwinGroups::SortedNames::smallest() const {
 
 std::pair<NameId, NameId> TwinGroups::SortedNames::two_smallest() const {
   assert(size() >= 2);
-  if (!spilled_) return {in_place_[0], in_place_[1]};
-  if (const auto& tree = spilled_->tree)
-    return {*tree->begin(), *std::next(tree->begin())};
-  return {spilled_->flat[0], spilled_->flat[1]};
+  std::array<NameId, 2> two;
+  smallest_few(two);
+  return {two[0], two[1]};
 }
 
 size_t TwinGroups::SortedNames::smallest_few(std::span<NameId> names) const {
