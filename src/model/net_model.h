@@ -107,6 +107,18 @@ class NodeMap {
     if (const uint32_t slot = slot_[id.value]; slot != kNoSlot)
       prefetch_memory(&nodes_[slot & ~kAbsent]);
   }
+  // Hints that `neighbour` is about to go into the node's `in` bag (or its
+  // `out` bag); the node should be in the cache already (prefetch_node).
+  void prefetch_bag_entry(NodeId id, bool out, NodeId neighbour) const {
+#if MAROVEL_PREFETCH  // reads the node: without hints, nothing to read for
+    if (const uint32_t slot = slot_[id.value]; slot != kNoSlot) {
+      const NetNode& node = nodes_[slot & ~kAbsent];
+      (out ? node.out : node.in).prefetch_entry(neighbour);
+    }
+#else
+    (void)id, (void)out, (void)neighbour;
+#endif
+  }
 
   class const_iterator {
    public:

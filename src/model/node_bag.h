@@ -118,6 +118,13 @@ class NodeBag {
   void prefetch() const {
     if (!in_place() && entries_ != nullptr) prefetch_memory(entries_);
   }
+  // Hints that `id` is about to be looked up or inserted: a table's home
+  // slot of the id, the middle of an array (where its search starts).
+  void prefetch_entry(NodeId id) const {
+    if (in_place() || entries_ == nullptr) return;
+    prefetch_memory(hashed_ ? &entries_[table().home(id.value)]
+                            : &entries_[distinct_ / 2]);
+  }
 
   const_iterator begin() const {
     if (in_place()) return {NodeId(single_), size_};

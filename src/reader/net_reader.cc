@@ -188,12 +188,23 @@ class NetBuilder final : public ScanReceiver {
       const auto node_of = [&](const Arc& arc) {
         return map.id_of(arc.from_place == places ? arc.from : arc.to);
       };
-      constexpr size_t kSlotsAhead = 16, kNodesAhead = 8;
+      // The neighbour's id, and which of the node's bags takes it.
+      const auto entry_of = [&](const Arc& arc) {
+        return arc.from_place == places
+                   ? std::pair{true, others.id_of(arc.to)}
+                   : std::pair{false, others.id_of(arc.from)};
+      };
+      constexpr size_t kSlotsAhead = 16, kNodesAhead = 8, kEntriesAhead = 4;
       for (size_t k = 0; k < arcs_.size(); ++k) {
         if (k + kSlotsAhead < arcs_.size())
           map.prefetch_slot(node_of(arcs_[k + kSlotsAhead]));
         if (k + kNodesAhead < arcs_.size())
           map.prefetch_node(node_of(arcs_[k + kNodesAhead]));
+        if (k + kEntriesAhead < arcs_.size()) {
+          const Arc& ahead = arcs_[k + kEntriesAhead];
+          const auto [out, neighbour] = entry_of(ahead);
+          map.prefetch_bag_entry(node_of(ahead), out, neighbour);
+        }
         const Arc& arc = arcs_[k];
         NetNode& node = map.at_id(node_of(arc));
         if (arc.from_place == places) {
