@@ -78,8 +78,10 @@ for family in $families; do
       for _ in 1 2; do
         run_once "$dir/runs/bare-$size.txt" "$build/marovel_bare_parse" "$file"
       done
-      "$build/marovel_phases" "$file" "$dir/runs/$family-$size-phases.xml" |
-        awk '$1 == "read_net" { print $2 }' >>"$dir/runs/read-$size.txt"
+      for _ in 1 2; do
+        "$build/marovel_phases" "$file" "$dir/runs/$family-$size-phases.xml" |
+          awk '$1 == "read_net" { print $2 }' >>"$dir/runs/read-$size.txt"
+      done
     done
   done
   for size in $sizes; do
