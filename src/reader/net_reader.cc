@@ -207,13 +207,9 @@ class NetBuilder final : public ScanReceiver {
         }
         const Arc& arc = arcs_[k];
         NetNode& node = map.at_id(node_of(arc));
-        if (arc.from_place == places) {
-          node.out.insert(others.id_of(arc.to),
-                          static_cast<uint64_t>(arc.weight));
-        } else {
-          node.in.insert(others.id_of(arc.from),
-                         static_cast<uint64_t>(arc.weight));
-        }
+        const auto [out, neighbour] = entry_of(arc);
+        (out ? node.out : node.in)
+            .insert(neighbour, static_cast<uint64_t>(arc.weight));
       }
     }
     arcs_.clear();
