@@ -34,8 +34,8 @@ void BagPool::push_free(Chunk* chunk, BagEntry* block, int log2) {
   free->prev = nullptr;
   free->log2 = log2;
   if (free->next != nullptr) free->next->prev = free;
-  const size_t unit = static_cast<size_t>(block - chunk->base) >> kMinLog2;
-  chunk->free_starts[unit / 64] |= uint64_t{1} << (unit % 64);
+  const size_t at = static_cast<size_t>(block - chunk->base);
+  chunk->word(at) |= Chunk::bit(at);
 }
 
 void BagPool::pop_free(Chunk* chunk, BagEntry* block, int log2) {
@@ -51,8 +51,8 @@ void BagPool::pop_free(Chunk* chunk, BagEntry* block, int log2) {
     free_[log2] = free->next;
   }
   if (free->next != nullptr) free->next->prev = free->prev;
-  const size_t unit = static_cast<size_t>(block - chunk->base) >> kMinLog2;
-  chunk->free_starts[unit / 64] &= ~(uint64_t{1} << (unit % 64));
+  const size_t at = static_cast<size_t>(block - chunk->base);
+  chunk->word(at) &= ~Chunk::bit(at);
 }
 
 void BagPool::free_range(Chunk& chunk, size_t from, size_t to) {
@@ -141,8 +141,7 @@ void BagPool::give(BagEntry* block, int log2) {
   // While the buddy is a free block of the same size, the two are one.
   for (; log2 < kChunkLog2; ++log2) {
     const size_t buddy = at ^ (size_t{1} << log2);
-    const size_t unit = buddy >> kMinLog2;
-    if (!(chunk.free_starts[unit / 64] >> (unit % 64) & 1)) break;
+    if (!(chunk.word(buddy) & Chunk::bit(buddy))) break;
     if (reinterpret_cast<FreeBlock*>(chunk.base + buddy)->log2 != log2) break;
     pop_free(&chunk, chunk.base + buddy, log2);
     at &= ~(size_t{1} << log2);

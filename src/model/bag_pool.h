@@ -84,6 +84,15 @@ class BagPool {
   struct Chunk {
     BagEntry* base = nullptr;
     std::unique_ptr<uint64_t[]> free_starts;
+
+    // The mark of the block `at` entries from `base`, a multiple of
+    // 2^kMinLog2: the word that holds it and its bit there.
+    uint64_t& word(size_t at) const {
+      return free_starts[(at >> kMinLog2) / 64];
+    }
+    static uint64_t bit(size_t at) {
+      return uint64_t{1} << ((at >> kMinLog2) % 64);
+    }
   };
   static constexpr size_t kChunkEntries = size_t{1} << kChunkLog2;
   static constexpr size_t kUnits = kChunkEntries >> kMinLog2;

@@ -104,17 +104,14 @@ class NodeMap {
   }
   void prefetch_slot(NodeId id) const { prefetch_memory(&slot_[id.value]); }
   void prefetch_node(NodeId id) const {
-    if (const uint32_t slot = slot_[id.value]; slot != kNoSlot)
-      prefetch_memory(&nodes_[slot & ~kAbsent]);
+    if (const NetNode* node = stored(id)) prefetch_memory(node);
   }
   // Hints that `neighbour` is about to go into the node's `in` bag (or its
   // `out` bag); the node should be in the cache already (prefetch_node).
   void prefetch_bag_entry(NodeId id, bool out, NodeId neighbour) const {
 #if MAROVEL_PREFETCH  // reads the node: without hints, nothing to read for
-    if (const uint32_t slot = slot_[id.value]; slot != kNoSlot) {
-      const NetNode& node = nodes_[slot & ~kAbsent];
-      (out ? node.out : node.in).prefetch_entry(neighbour);
-    }
+    if (const NetNode* node = stored(id))
+      (out ? node->out : node->in).prefetch_entry(neighbour);
 #else
     (void)id, (void)out, (void)neighbour;
 #endif
@@ -151,6 +148,11 @@ class NodeMap {
  private:
   // The first key at or after `id`, or the end.
   NameId next_key(NameId id) const;
+  // The node stored for an id, key or not; nullptr while it has none.
+  const NetNode* stored(NodeId id) const {
+    const uint32_t slot = slot_[id.value];
+    return slot != kNoSlot ? &nodes_[slot & ~kAbsent] : nullptr;
+  }
 
   // The bags' entries are many and small, and all go at once when the map
   // does: a pool of blocks makes both cheap, and hands what a step frees to
