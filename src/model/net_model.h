@@ -117,6 +117,16 @@ class NodeMap {
 #endif
   }
 
+  // Calls visit(id, copies) for each entry of `bag`, whose ids are nodes of
+  // this map, in the bag's order, asking ahead for what a visit that looks
+  // up `entry` in the neighbour's `out` bag (or `in` bag) reads: the
+  // neighbour's slot 16 entries ahead, its node 8 ahead and the entry 4
+  // ahead, so that the misses of a walk over a hub's neighbours overlap.
+  // REQUIRES: `visit` leaves `bag` as it is.
+  template <typename Visit>
+  void visit_ahead(const NodeBag& bag, bool out, NodeId entry,
+                   Visit visit) const;
+
   class const_iterator {
    public:
     using value_type = std::pair<NameId, const NetNode&>;
@@ -173,6 +183,47 @@ class NodeMap {
   std::vector<NodeId> id_of_;    // by name
   std::vector<NameId> name_of_;  // by node id
 };
+
+template <typename Visit>
+void NodeMap::visit_ahead(const NodeBag& bag, bool out, NodeId entry,
+                          Visit visit) const {
+#if MAROVEL_PREFETCH
+  // A bag of one id is read in place: nothing to overlap its miss with.
+  if (bag.distinct() > 1) {
+    constexpr int kSlotsAhead = 16, kNodesAhead = 8, kEntriesAhead = 4;
+    const NodeBag::const_iterator end = bag.end();
+    NodeBag::const_iterator slots = bag.begin(), nodes = slots, entries = slots;
+    // A model made by hand may hold ids it has no slot for.
+    const auto known = [&](NodeId id) { return id.value < slot_.size(); };
+    const auto ask_slot = [&] {
+      if (known((*slots).first)) prefetch_slot((*slots).first);
+      ++slots;
+    };
+    const auto ask_node = [&] {
+      if (known((*nodes).first)) prefetch_node((*nodes).first);
+      ++nodes;
+    };
+    const auto ask_entry = [&] {
+      if (known((*entries).first))
+        prefetch_bag_entry((*entries).first, out, entry);
+      ++entries;
+    };
+    for (int k = 0; k < kSlotsAhead && slots != end; ++k) ask_slot();
+    for (int k = 0; k < kNodesAhead && nodes != end; ++k) ask_node();
+    for (int k = 0; k < kEntriesAhead && entries != end; ++k) ask_entry();
+    for (const auto& [id, copies] : bag) {
+      if (slots != end) ask_slot();
+      if (nodes != end) ask_node();
+      if (entries != end) ask_entry();
+      visit(id, copies);
+    }
+    return;
+  }
+#else
+  (void)out, (void)entry;
+#endif
+  for (const auto& [id, copies] : bag) visit(id, copies);
+}
 
 // A neighbour by name, with the weight of the arc.
 struct NamedNeighbour {

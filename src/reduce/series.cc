@@ -23,14 +23,16 @@ size_t neighbours(const NetNode& node) {
 void move_arcs(NodeBag NetNode::*bag, NodeBag NetNode::*mirror, NetNode& from,
                NetNode& into, NodeId from_id, NodeId into_id,
                NodeMap& neighbours_map, std::optional<NodeId> skipped) {
-  for (const auto& [neighbour, copies] : from.*bag) {
-    if (skipped && neighbour == *skipped) continue;
-    (into.*bag).insert(neighbour, copies);
-    if (NetNode* other = neighbours_map.node(neighbour)) {
-      (other->*mirror).erase(from_id);
-      (other->*mirror).insert(into_id, copies);
-    }
-  }
+  neighbours_map.visit_ahead(
+      from.*bag, mirror == &NetNode::out, from_id,
+      [&](NodeId neighbour, uint64_t copies) {
+        if (skipped && neighbour == *skipped) return;
+        (into.*bag).insert(neighbour, copies);
+        if (NetNode* other = neighbours_map.node(neighbour)) {
+          (other->*mirror).erase(from_id);
+          (other->*mirror).insert(into_id, copies);
+        }
+      });
 }
 
 }  // namespace
@@ -122,11 +124,12 @@ bool SeriesPlaces::apply(NetModel& model, const Match& match,
     model.p_map.swap_names(i, o);
   } else {
     // Every transition o fed now takes as many tokens from i.
-    for (const auto& [b, copies] : removed->out) {
-      NetNode& next = model.t_map.at_id(b);
-      next.in.erase(o_id);
-      next.in.insert(i_id, copies);
-    }
+    model.t_map.visit_ahead(removed->out, /*out=*/false, o_id,
+                            [&](NodeId b, uint64_t copies) {
+                              NetNode& next = model.t_map.at_id(b);
+                              next.in.erase(o_id);
+                              next.in.insert(i_id, copies);
+                            });
     // Every transition that fed o, but t, now feeds i instead.
     move_arcs(&NetNode::in, &NetNode::out, *removed, kept, o_id, i_id,
               model.t_map, t_id);
