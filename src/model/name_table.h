@@ -55,6 +55,11 @@ class NameTable {
   // Hints that the start of name `id` is about to be read, so that a walk
   // over names scattered in the table can fetch them ahead.
   void prefetch_start(NameId id) const { prefetch_memory(&starts_[id]); }
+  // Hints that the text of name `id` is about to be read; reads where it
+  // starts, which should be in the cache already (prefetch_start).
+  void prefetch_text(NameId id) const {
+    prefetch_memory(text_.data() + starts_[id]);
+  }
   // find() for each of `names` into `ids` (of the same size). Looks up many
   // names at once so that their cache misses overlap rather than follow one
   // another: the reader's lookups of edge ends go this way.

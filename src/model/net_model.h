@@ -103,6 +103,10 @@ class NodeMap {
     if (!id_of_.empty()) prefetch_memory(&id_of_[name]);
   }
   void prefetch_slot(NodeId id) const { prefetch_memory(&slot_[id.value]); }
+  // Hints that the name of a node id is about to be asked for.
+  void prefetch_name(NodeId id) const {
+    if (!name_of_.empty()) prefetch_memory(&name_of_[id.value]);
+  }
   void prefetch_node(NodeId id) const {
     if (const NetNode* node = stored(id)) prefetch_memory(node);
   }

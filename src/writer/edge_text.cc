@@ -17,6 +17,8 @@ class NameEscapes {
   explicit NameEscapes(const NameTable& names)
       : names_(names), state_(names.size(), kUnknown) {}
 
+  void prefetch(NameId name) const { prefetch_memory(&state_[name]); }
+
   void append(std::string& out, NameId name) {
     const std::string_view text = names_[name];
     uint8_t& state = state_[name];
@@ -48,17 +50,60 @@ void format_edge_list(const NetModel& model, size_t piece_bytes,
   for (const NodeKind kind : {NodeKind::kPlace, NodeKind::kTransition}) {
     const NodeMap& nodes = model.nodes(kind);
     const NodeMap& others = model.nodes(other_kind(kind));
-    // The names lie anywhere in the name table: those of the nodes some
-    // places ahead are asked for.
-    constexpr int kAhead = 4;
-    auto ahead = nodes.begin();
-    for (int k = 0; k < kAhead && ahead != nodes.end(); ++k) ++ahead;
-    for (const auto& [from, node] : nodes) {
-      if (ahead != nodes.end()) {
-        for (const auto& [to, copies] : (*ahead).second.out)
-          model.names.prefetch_start(others.name_of(to));
-        ++ahead;
+    // A node's targets lie in a block of the bag pool, and their names
+    // anywhere in the name table, each a chain of misses: the node (out of
+    // order where names were swapped), its block, the id's name, where
+    // that name starts, its text and whether it needs escaping. For the
+    // nodes some places ahead each link is asked for in turn.
+    constexpr int kNodesAhead = 10, kBlocksAhead = 8, kNamesAhead = 6,
+                  kStartsAhead = 4, kTextsAhead = 2;
+    const auto end = nodes.end();
+    auto records = nodes.begin(), blocks = records, names = records,
+         starts = records, texts = records;
+    // Without hints the walks ahead read what nothing asks for: they go.
+    const auto ask_records = [&] {
+      prefetch_memory(&(*records).second);
+      ++records;
+    };
+    const auto ask_blocks = [&] {
+      (*blocks).second.out.prefetch();
+      ++blocks;
+    };
+    const auto ask_names = [&] {
+#if MAROVEL_PREFETCH
+      for (const auto& [to, copies] : (*names).second.out)
+        others.prefetch_name(to);
+#endif
+      ++names;
+    };
+    const auto ask_starts = [&] {
+#if MAROVEL_PREFETCH
+      for (const auto& [to, copies] : (*starts).second.out)
+        model.names.prefetch_start(others.name_of(to));
+#endif
+      ++starts;
+    };
+    const auto ask_texts = [&] {
+#if MAROVEL_PREFETCH
+      for (const auto& [to, copies] : (*texts).second.out) {
+        const NameId name = others.name_of(to);
+        model.names.prefetch_text(name);
+        escapes.prefetch(name);
       }
+#endif
+      ++texts;
+    };
+    for (int k = 0; k < kNodesAhead && records != end; ++k) ask_records();
+    for (int k = 0; k < kBlocksAhead && blocks != end; ++k) ask_blocks();
+    for (int k = 0; k < kNamesAhead && names != end; ++k) ask_names();
+    for (int k = 0; k < kStartsAhead && starts != end; ++k) ask_starts();
+    for (int k = 0; k < kTextsAhead && texts != end; ++k) ask_texts();
+    for (const auto& [from, node] : nodes) {
+      if (records != end) ask_records();
+      if (blocks != end) ask_blocks();
+      if (names != end) ask_names();
+      if (starts != end) ask_starts();
+      if (texts != end) ask_texts();
       named_entries(node.out, others, targets);
       for (const auto& [to, copies] : targets) {
         if (empty) {
