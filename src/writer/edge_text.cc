@@ -62,11 +62,15 @@ void format_edge_list(const NetModel& model, size_t piece_bytes,
          starts = records, texts = records;
     // Without hints the walks ahead read what nothing asks for: they go.
     const auto ask_records = [&] {
+#if MAROVEL_PREFETCH
       prefetch_memory(&(*records).second);
+#endif
       ++records;
     };
     const auto ask_blocks = [&] {
+#if MAROVEL_PREFETCH
       (*blocks).second.out.prefetch();
+#endif
       ++blocks;
     };
     const auto ask_names = [&] {
