@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <ctime>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/channel.h"
@@ -45,73 +47,76 @@ constexpr KindFacts kTransitionFacts = {"Inconsistent xml's 4\n",
 // Copies the nodes of the model out of the input's members. Every check runs
 // in a first pass over the nodes, before a byte of the document is written,
 // so that a failure leaves nothing behind even where the output cannot be
-// taken back (a FIFO, a terminal); the second pass writes.
+// taken back (a FIFO, a terminal); the second pass writes. Each kind has a
+// pass of its own, which shares nothing it writes with the other kind's, so
+// that the two kinds can be checked on two cores.
 class NodeCopier {
  public:
   NodeCopier(const NetModel& model, const InputNet& input)
       : model_(model), input_(input) {}
 
-  // The first pass: prints the member names of every merged transition on
-  // `members_out` as it meets them, and fails at the first node that cannot
-  // be copied.
+  // The first pass over the nodes of `kind`: fails at the first node that
+  // cannot be copied. The member names of every merged transition are
+  // appended to `member_lines`, one per line, as they are met.
   // The members of every merged node are kept, in the order the nodes are
   // written, for the second pass.
-  Status check(std::ostream& members_out) {
-    for (const NodeKind kind : {NodeKind::kPlace, NodeKind::kTransition}) {
-      const KindFacts& facts = facts_of(kind);
-      const std::vector<uint32_t>& index = index_of(kind);
-      // The members are checked some way behind their gathering, so that
-      // what each one's check reads is asked for ahead (see
-      // prefetch_member); all of them are checked, in order, before a
-      // fault of a node after them is told.
-      size_t checked = all_members_.size();
-      const auto check_up_to = [&](size_t end) -> Status {
-        for (; checked < end; ++checked) {
-          prefetch_indexes(checked + 2 * kStage);
-          prefetch_entries(checked + kStage);
-          const NameId member = all_members_[checked];
-          if (member == kNoMore) continue;
-          if (facts.prints_members) members_out << model_.name(member) << "\n";
-          const MemberInfo info = info_of(member);
-          if (info.place_lacks_it)
-            return fault(facts.place_member_without_info);
-          if (info.transition_lacks_it)
-            return fault(facts.transition_member_without_info);
+  Status check(NodeKind kind, std::string& member_lines) {
+    const KindFacts& facts = facts_of(kind);
+    const std::vector<uint32_t>& index = index_of(kind);
+    Pass& pass = pass_of(kind);
+    std::vector<NameId>& all_members = pass.all_members;
+    all_members.clear();
+    pass.positions.clear();
+    pass.next_member = 0;
+    // The members are checked some way behind their gathering, so that
+    // what each one's check reads is asked for ahead (see
+    // prefetch_indexes); all of them are checked, in order, before a fault
+    // of a node after them is told.
+    size_t checked = 0;
+    const auto check_up_to = [&](size_t end) -> Status {
+      for (; checked < end; ++checked) {
+        prefetch_indexes(all_members, checked + 2 * kStage);
+        prefetch_entries(all_members, checked + kStage);
+        const NameId member = all_members[checked];
+        if (member == kNoMore) continue;
+        if (facts.prints_members) {
+          member_lines.append(model_.name(member));
+          member_lines.push_back('\n');
         }
-        return Status();
-      };
-      std::vector<uint32_t>& positions = positions_of(kind);
-      positions.clear();
-      for (const auto& [name, node] : model_.nodes(kind)) {
-        if (index[name] == kNoMember) {
-          if (Status status = check_up_to(all_members_.size()); !status.ok())
-            return status;
-          return fault(facts.missing_element);
-        }
-        positions.push_back(index[name]);
-        const std::vector<NameId>& members = members_of(name);
-        all_members_.insert(all_members_.end(), members.begin(), members.end());
-        all_members_.push_back(kNoMore);
-        if (all_members_.size() > 2 * kStage) {
-          if (Status status = check_up_to(all_members_.size() - 2 * kStage);
-              !status.ok())
-            return status;
-        }
+        const MemberInfo info = info_of(member);
+        if (info.place_lacks_it) return fault(facts.place_member_without_info);
+        if (info.transition_lacks_it)
+          return fault(facts.transition_member_without_info);
       }
-      if (Status status = check_up_to(all_members_.size()); !status.ok())
-        return status;
+      return Status();
+    };
+    for (const auto& [name, node] : model_.nodes(kind)) {
+      if (index[name] == kNoMember) {
+        if (Status status = check_up_to(all_members.size()); !status.ok())
+          return status;
+        return fault(facts.missing_element);
+      }
+      pass.positions.push_back(index[name]);
+      append_members(name, pass);
+      all_members.push_back(kNoMore);
+      if (all_members.size() > 2 * kStage) {
+        if (Status status = check_up_to(all_members.size() - 2 * kStage);
+            !status.ok())
+          return status;
+      }
     }
-    return Status();
+    return check_up_to(all_members.size());
   }
 
   // The second pass: one copy of the input element of every node of `kind`,
-  // in a list named `list_name`. REQUIRES: check() passed.
+  // in a list named `list_name`. REQUIRES: check(kind) passed.
   void write_list(std::string_view list_name, NodeKind kind, XmlWriter& xml) {
     const ScannedList& list = list_of(kind);
+    Pass& pass = pass_of(kind);
     // The nodes come in name order, their elements in document order: each
     // node's entry in its list, then the start of its element, is asked
     // for ahead, as the members' are.
-    const std::vector<uint32_t>& positions = positions_of(kind);
+    const std::vector<uint32_t>& positions = pass.positions;
     const auto element_at = [&](size_t k) {
       return list.elements[positions[k]];
     };
@@ -121,7 +126,7 @@ class NodeCopier {
         prefetch_memory(&list.elements[positions[k + 2 * kStage]]);
       if (k + kStage < positions.size())
         input_.store.prefetch(element_at(k + kStage));
-      write_node(list, element_at(k), xml);
+      write_node(list, element_at(k), pass, xml);
     }
     xml.end_element();
   }
@@ -136,6 +141,19 @@ class NodeCopier {
     bool transition_lacks_it = false;
   };
 
+  // What the passes over one kind's nodes keep.
+  struct Pass {
+    // Each written node's position in its list, in the order the nodes are
+    // written.
+    std::vector<uint32_t> positions;
+    // The members of every node's aggregate (none when it stands for
+    // itself alone), each list ended by kNoMore, in the order the nodes are
+    // written; next_member is where the next node's list starts.
+    std::vector<NameId> all_members;
+    size_t next_member = 0;
+    std::vector<NameId> members;  // of the node at hand
+  };
+
   static const KindFacts& facts_of(NodeKind kind) {
     return kind == NodeKind::kPlace ? kPlaceFacts : kTransitionFacts;
   }
@@ -146,18 +164,19 @@ class NodeCopier {
     return kind == NodeKind::kPlace ? input_.index.places
                                     : input_.index.transitions;
   }
-  std::vector<uint32_t>& positions_of(NodeKind kind) {
-    return positions_[kind == NodeKind::kPlace ? 0 : 1];
+  Pass& pass_of(NodeKind kind) {
+    return passes_[kind == NodeKind::kPlace ? 0 : 1];
   }
 
-  // The members of a node's aggregate when it lists two or more names;
-  // none otherwise (a node that stands for itself gets no `aggregates`).
-  const std::vector<NameId>& members_of(NameId name) {
-    members_.clear();
-    if (model_.aggregates.merged(name))
-      model_.aggregates.members(name, members_);
-    if (members_.size() < 2) members_.clear();
-    return members_;
+  // Appends the members of a node's aggregate to the pass's when it lists
+  // two or more names; none otherwise (a node that stands for itself gets
+  // no `aggregates`).
+  void append_members(NameId name, Pass& pass) const {
+    if (!model_.aggregates.merged(name)) return;
+    model_.aggregates.members(name, pass.members);
+    if (pass.members.size() >= 2)
+      pass.all_members.insert(pass.all_members.end(), pass.members.begin(),
+                              pass.members.end());
   }
 
   // The `info` of the member's input elements. A member named in neither
@@ -182,15 +201,16 @@ class NodeCopier {
   }
 
   void write_node(const ScannedList& list, MemberStore::Offset element,
-                  XmlWriter& xml) {
+                  Pass& pass, XmlWriter& xml) const {
+    const std::vector<NameId>& all_members = pass.all_members;
     input_.store.copy(element, xml, /*leave_open=*/true,
                       outer_declarations(input_, list, element, element));
-    size_t k = next_member_;
-    if (all_members_[k] != kNoMore) {
+    size_t k = pass.next_member;
+    if (all_members[k] != kNoMore) {
       xml.start_element("aggregates");
-      for (; all_members_[k] != kNoMore; ++k) {
-        prefetch_member_for_copy(k);
-        const MemberInfo member = info_of(all_members_[k]);
+      for (; all_members[k] != kNoMore; ++k) {
+        prefetch_member_for_copy(all_members, k);
+        const MemberInfo member = info_of(all_members[k]);
         if (member.info != kNoInfo)
           input_.store.copy(member.info, xml, /*leave_open=*/false,
                             outer_declarations(input_, *member.list,
@@ -198,12 +218,13 @@ class NodeCopier {
       }
       xml.end_element();
     }
-    prefetch_member_for_copy(k);  // the end mark's turn, so that none is missed
-    next_member_ = k + 1;         // past the node's end mark
+    // The end mark's turn, so that none is missed.
+    prefetch_member_for_copy(all_members, k);
+    pass.next_member = k + 1;  // past the node's end mark
     xml.end_element();
   }
 
-  // Ends the members of one node in all_members_.
+  // Ends the members of one node in a pass's all_members.
   static constexpr NameId kNoMore = ~NameId{0};
 
   // info_of() reads a member's entries in both indexes, then its list's
@@ -211,22 +232,25 @@ class NodeCopier {
   // for members scattered among millions of names. Each is asked for a
   // stage (kStage members) after the one it depends on, where that one has
   // arrived: the check, which copies nothing, runs two stages ahead, the
-  // copy three. Every position of all_members_ takes its turn, end marks
+  // copy three. Every position of all_members takes its turn, end marks
   // included, so that every member is asked for at every stage.
   static constexpr size_t kStage = 24;
-  const NameId* member_at(size_t at) const {
-    return at < all_members_.size() && all_members_[at] != kNoMore
-               ? &all_members_[at]
+  static const NameId* member_at(const std::vector<NameId>& all_members,
+                                 size_t at) {
+    return at < all_members.size() && all_members[at] != kNoMore
+               ? &all_members[at]
                : nullptr;
   }
-  void prefetch_indexes(size_t at) const {
-    if (const NameId* member = member_at(at)) {
+  void prefetch_indexes(const std::vector<NameId>& all_members,
+                        size_t at) const {
+    if (const NameId* member = member_at(all_members, at)) {
       prefetch_memory(&input_.index.places[*member]);
       prefetch_memory(&input_.index.transitions[*member]);
     }
   }
-  void prefetch_entries(size_t at) const {
-    const NameId* member = member_at(at);
+  void prefetch_entries(const std::vector<NameId>& all_members,
+                        size_t at) const {
+    const NameId* member = member_at(all_members, at);
     if (member == nullptr) return;
     if (const uint32_t place = input_.index.places[*member];
         place != kNoMember) {
@@ -239,29 +263,23 @@ class NodeCopier {
       prefetch_memory(&input_.transitions.elements[transition]);
     }
   }
-  void prefetch_info_tokens(size_t at) const {
-    if (const NameId* member = member_at(at)) {
+  void prefetch_info_tokens(const std::vector<NameId>& all_members,
+                            size_t at) const {
+    if (const NameId* member = member_at(all_members, at)) {
       const MemberInfo info = info_of(*member);
       if (info.info != kNoInfo) input_.store.prefetch(info.info);
     }
   }
-  void prefetch_member_for_copy(size_t at) const {
-    prefetch_indexes(at + 3 * kStage);
-    prefetch_entries(at + 2 * kStage);
-    prefetch_info_tokens(at + kStage);
+  void prefetch_member_for_copy(const std::vector<NameId>& all_members,
+                                size_t at) const {
+    prefetch_indexes(all_members, at + 3 * kStage);
+    prefetch_entries(all_members, at + 2 * kStage);
+    prefetch_info_tokens(all_members, at + kStage);
   }
 
   const NetModel& model_;
   const InputNet& input_;
-  std::vector<NameId> members_;  // of the node at hand
-  // The members of every node's aggregate (none when it stands for itself
-  // alone), each list ended by kNoMore, in the order the nodes are written;
-  // next_member_ is where the next node's list starts.
-  std::vector<NameId> all_members_;
-  size_t next_member_ = 0;
-  // Per kind, each written node's position in its list, in the order the
-  // nodes are written.
-  std::vector<uint32_t> positions_[2];
+  Pass passes_[2];  // places', transitions'
 };
 
 }  // namespace
@@ -318,25 +336,56 @@ void scan_for_writing(const XmlDocument& doc, const NameTable& names,
 
 namespace {
 
+// What the checks of a document found: the first fault, and the member
+// names of merged transitions that come before it.
+struct Checked {
+  Status status;
+  std::string member_lines;
+};
+
 // Every check of the document, before a byte of it is written: the lists
 // must be there and hold members, as the reader found them (a file scanned
 // again may have lost them), and every node must be one the copier can
-// copy. The member names of merged transitions go to `members_out` on the
-// way, and are flushed, so that they come before the document where both
-// share one stream (an output named /dev/stdout).
-Status check_document(const InputNet& input, NodeCopier& copier,
-                      std::ostream& members_out) {
+// copy. Places and transitions are checked on two cores where the net is
+// worth it, the places' side doing `alongside` first (work of the caller's
+// that the checks need not wait for); a fault among the places comes
+// before any among the transitions, and then no member line.
+Checked check_document(const InputNet& input, const NetModel& model,
+                       NodeCopier& copier, TwoCores cores,
+                       const std::function<void()>& alongside = nullptr) {
   for (const auto& [which, list] :
        {std::pair{NetList::kPlaces, &input.places},
         {NetList::kTransitions, &input.transitions}}) {
-    if (!list->found)
-      return fault(list_fault_message(which, ListFault::kNotFound));
-    if (!list->has_members)
-      return fault(list_fault_message(which, ListFault::kEmpty));
+    if (!list->found || !list->has_members) {
+      if (alongside) alongside();
+      return {
+          fault(list_fault_message(
+              which, list->found ? ListFault::kEmpty : ListFault::kNotFound)),
+          {}};
+    }
   }
-  Status status = copier.check(members_out);
+  Checked places, transitions;
+  run_both(
+      cores.worth(model.p_map.size() + model.t_map.size()),
+      [&] {
+        if (alongside) alongside();
+        places.status = copier.check(NodeKind::kPlace, places.member_lines);
+      },
+      [&] {
+        transitions.status =
+            copier.check(NodeKind::kTransition, transitions.member_lines);
+      });
+  return places.status.ok() ? std::move(transitions) : std::move(places);
+}
+
+// Tells what the checks found: the member names go to `members_out`, and are
+// flushed, so that they come before the document where both share one stream
+// (an output named /dev/stdout).
+Status tell(Checked& checked, std::ostream& members_out) {
+  members_out.write(checked.member_lines.data(),
+                    static_cast<std::streamsize>(checked.member_lines.size()));
   members_out.flush();
-  return status;
+  return std::move(checked.status);
 }
 
 // The document itself. REQUIRES: check_document() passed with `copier`.
@@ -418,31 +467,42 @@ Status write_reduced_document(const InputNet& input, const NetModel& model,
                               std::string_view date, std::ostream& members_out,
                               std::ostream& xml, TwoCores cores) {
   NodeCopier copier(model, input);
-  if (Status status = check_document(input, copier, members_out); !status.ok())
-    return status;
+  Checked checked = check_document(input, model, copier, cores);
+  if (Status status = tell(checked, members_out); !status.ok()) return status;
   write_document(copier, model, date, xml, cores);
   return Status();
 }
 
 namespace {
 
-// The members the writer copies: `read` while the file at `input_path` holds
-// the bytes it was read from, or when there is no file (an empty path);
-// otherwise the file scanned again into `rescanned`.
-Status members_to_copy(const std::string& input_path, const NetModel& model,
-                       const InputNet* read, InputNet& rescanned,
-                       const InputNet*& input) {
-  input = read;
-  if (read != nullptr &&
-      (input_path.empty() || digest_file(input_path) == read->digest))
-    return Status();
+// Checks the document before it is written, with `copier` made for the
+// members it copies: `read` while the file at `input_path` holds the bytes
+// it was read from, or when there is no file (an empty path); otherwise the
+// file scanned again into `rescanned`. The file's digest, which tells, is
+// taken beside the check of `read`: on the usual run, where the file has not
+// changed, it costs the check no time. What the check of `read` found is
+// told only once the digest says `read` serves.
+Status checked_copier(const std::string& input_path, const NetModel& model,
+                      const InputNet* read, InputNet& rescanned, TwoCores cores,
+                      std::ostream& members_out,
+                      std::optional<NodeCopier>& copier) {
+  if (read != nullptr) {
+    bool read_serves = false;
+    copier.emplace(model, *read);
+    Checked checked = check_document(*read, model, *copier, cores, [&] {
+      read_serves =
+          input_path.empty() || digest_file(input_path) == read->digest;
+    });
+    if (read_serves) return tell(checked, members_out);
+  }
   if (const Status scanned =
           scan_for_writing(input_path, model.names, rescanned);
       !scanned.ok())
     return Status::error(Status::Code::kIoError, "Can't open input file\n",
                          scanned.message());
-  input = &rescanned;
-  return Status();
+  copier.emplace(model, rescanned);
+  Checked checked = check_document(rescanned, model, *copier, cores);
+  return tell(checked, members_out);
 }
 
 }  // namespace
@@ -451,24 +511,18 @@ Status write_reduced_net(const std::string& input_path,
                          const std::string& output_path, const NetModel& model,
                          std::ostream& members_out, const InputNet* read,
                          TwoCores cores, SafeFile::Signals signals) {
-  // What the reader kept serves while the file holds the same bytes, which
-  // would scan the same; otherwise the file is scanned again.
-  InputNet rescanned;
-  const InputNet* input = nullptr;
-  if (Status status =
-          members_to_copy(input_path, model, read, rescanned, input);
-      !status.ok())
-    return status;
   const std::string date = current_date_text();
-
-  NodeCopier copier(model, *input);
-  if (Status status = check_document(*input, copier, members_out); !status.ok())
+  InputNet rescanned;
+  std::optional<NodeCopier> copier;
+  if (Status status = checked_copier(input_path, model, read, rescanned, cores,
+                                     members_out, copier);
+      !status.ok())
     return status;
   // Opened only once every check has passed, so that a failed run creates
   // nothing and never waits for the reader of a FIFO; the document then
   // streams straight into it.
   SafeFile file(output_path, SafeFile::Staging::kUnnamed, signals);
-  write_document(copier, model, date, file.stream(), cores);
+  write_document(*copier, model, date, file.stream(), cores);
   if (!file.commit())
     return Status::error(Status::Code::kWriteFailed,
                          "Can't write output file\n", file.error(),
@@ -479,14 +533,15 @@ Status write_reduced_net(const std::string& input_path,
 Status write_reduced_text(const std::string& input_path, std::ostream& xml,
                           const NetModel& model, std::ostream& members_out,
                           const InputNet* read, TwoCores cores) {
+  const std::string date = current_date_text();
   InputNet rescanned;
-  const InputNet* input = nullptr;
-  if (Status status =
-          members_to_copy(input_path, model, read, rescanned, input);
+  std::optional<NodeCopier> copier;
+  if (Status status = checked_copier(input_path, model, read, rescanned, cores,
+                                     members_out, copier);
       !status.ok())
     return status;
-  return write_reduced_document(*input, model, current_date_text(), members_out,
-                                xml, cores);
+  write_document(*copier, model, date, xml, cores);
+  return Status();
 }
 
 }  // namespace marovel

@@ -24,7 +24,8 @@ struct Written {
 };
 
 // Writes `model` against the input document `input`, dated "DATE".
-Written write(const std::string& input, const NetModel& model) {
+Written write(const std::string& input, const NetModel& model,
+              TwoCores cores = {}) {
   XmlDocument doc;
   EXPECT_TRUE(IsOk(load_xml_string(input, doc)));
   std::ostringstream out, xml;
@@ -32,7 +33,7 @@ Written write(const std::string& input, const NetModel& model) {
   InputNet scanned;
   scan_for_writing(doc, model.names, scanned);
   const Status status =
-      write_reduced_document(scanned, model, "DATE", out, xml);
+      write_reduced_document(scanned, model, "DATE", out, xml, cores);
   w.ok = status.ok();
   // The member names come first, then the failure's message.
   w.out = out.str() + status.message();
@@ -209,6 +210,11 @@ TEST(NetWriterTest, Failures) {
   NetModel transition_merged(NameTable{"a", "b", "t"});
   transition_merged.t_map.at(transition_merged.id("t"));
   merge(transition_merged, "t", {"a", "b", "t"});
+  NetModel both_merged(NameTable{"a", "b", "p", "q", "t"});
+  both_merged.p_map.at(both_merged.id("p"));
+  merge(both_merged, "p", {"p", "q"});
+  both_merged.t_map.at(both_merged.id("t"));
+  merge(both_merged, "t", {"a", "b", "t"});
 
   const struct {
     std::string input;
@@ -236,13 +242,24 @@ TEST(NetWriterTest, Failures) {
        &transition_merged, "a\nb\nInconsistent xml's 5\n"},
       {doc(R"(<p name="p"/>)", R"(<t name="a"><info/></t><t name="t"/>)"),
        &transition_merged, "a\nb\nt\nInconsistent xml's 6\n"},
+      // A place's fault comes first, and alone: the transitions, checked
+      // beside the places on two cores, print nothing.
+      {doc(R"(<p name="p"><info/></p><p name="q"/>)",
+           R"(<t name="a"><info/></t><t name="b"/><t name="t"/>)"),
+       &both_merged, "Inconsistent xml's 3\n"},
+      {doc(R"(<p name="p"><info/></p><p name="q"><info/></p>)",
+           R"(<t name="a"><info/></t><t name="b"/><t name="t"/>)"),
+       &both_merged, "a\nb\nInconsistent xml's 6\n"},
   };
-  for (const auto& c : kCases) {
-    const Written w = write(c.input, *c.model);
-    EXPECT_FALSE(w.ok) << c.input;
-    EXPECT_EQ(w.out, c.out) << c.input;
-    // Every check runs before the first byte goes out.
-    EXPECT_EQ(w.xml, "") << c.input;
+  for (const TwoCores cores : {TwoCores::never(), TwoCores::always()}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(cores.min_items == 0 ? "two cores" : "one core");
+      const Written w = write(c.input, *c.model, cores);
+      EXPECT_FALSE(w.ok) << c.input;
+      EXPECT_EQ(w.out, c.out) << c.input;
+      // Every check runs before the first byte goes out.
+      EXPECT_EQ(w.xml, "") << c.input;
+    }
   }
 }
 
@@ -294,11 +311,14 @@ TEST(NetWriterTest, FailuresAfterManyMembersComeInOrder) {
       {"t30", "a29", printed_before(29) + "a29\nInconsistent xml's 6\n"},
       {"t03", "a36", printed_before(3) + "Inconsistent xml's 4\n"},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.missing + " missing, " + c.bare + " bare");
-    const Written w = write(input(c.missing, c.bare), model);
-    EXPECT_EQ(w.ok, c.missing.empty() && c.bare.empty());
-    EXPECT_EQ(w.out, c.out);
+  for (const TwoCores cores : {TwoCores::never(), TwoCores::always()}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.missing + " missing, " + c.bare + " bare on " +
+                   (cores.min_items == 0 ? "two cores" : "one core"));
+      const Written w = write(input(c.missing, c.bare), model, cores);
+      EXPECT_EQ(w.ok, c.missing.empty() && c.bare.empty());
+      EXPECT_EQ(w.out, c.out);
+    }
   }
 }
 
