@@ -1,5 +1,6 @@
 #include "writer/net_writer.h"
 
+#include <atomic>
 #include <charconv>
 #include <ctime>
 #include <functional>
@@ -347,9 +348,9 @@ struct Checked {
 // must be there and hold members, as the reader found them (a file scanned
 // again may have lost them), and every node must be one the copier can
 // copy. Places and transitions are checked on two cores where the net is
-// worth it, the places' side doing `alongside` first (work of the caller's
-// that the checks need not wait for); a fault among the places comes
-// before any among the transitions, and then no member line.
+// worth it, and `alongside` (work of the caller's that the checks need not
+// wait for) runs once, on the side that is done first; a fault among the
+// places comes before any among the transitions, and then no member line.
 Checked check_document(const InputNet& input, const NetModel& model,
                        NodeCopier& copier, TwoCores cores,
                        const std::function<void()>& alongside = nullptr) {
@@ -364,16 +365,21 @@ Checked check_document(const InputNet& input, const NetModel& model,
           {}};
     }
   }
+  std::atomic<bool> alongside_taken = !alongside;
+  const auto take_alongside = [&] {
+    if (!alongside_taken.exchange(true)) alongside();
+  };
   Checked places, transitions;
   run_both(
       cores.worth(model.p_map.size() + model.t_map.size()),
       [&] {
-        if (alongside) alongside();
         places.status = copier.check(NodeKind::kPlace, places.member_lines);
+        take_alongside();
       },
       [&] {
         transitions.status =
             copier.check(NodeKind::kTransition, transitions.member_lines);
+        take_alongside();
       });
   return places.status.ok() ? std::move(transitions) : std::move(places);
 }
