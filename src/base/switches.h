@@ -1,8 +1,10 @@
 // The speed tricks a build can turn off, to measure what each one gains:
 // asking for memory ahead (MAROVEL_PREFETCH), the second core
 // (MAROVEL_THREADS), joining twin groups only when a twin is asked for
-// (MAROVEL_DEFER_JOINS) and backing the programs' large blocks with huge
-// pages (MAROVEL_HUGE_PAGES). Each is on unless the build sets it to 0.
+// (MAROVEL_DEFER_JOINS), backing the programs' large blocks with huge
+// pages (MAROVEL_HUGE_PAGES) and the parse's core looking up edge ends
+// while the model's builder is behind (MAROVEL_SHARED_LOOKUPS). Each is on
+// unless the build sets it to 0.
 #ifndef MAROVEL_BASE_SWITCHES_H_
 #define MAROVEL_BASE_SWITCHES_H_
 
@@ -17,6 +19,9 @@
 #endif
 #ifndef MAROVEL_HUGE_PAGES
 #define MAROVEL_HUGE_PAGES 1
+#endif
+#ifndef MAROVEL_SHARED_LOOKUPS
+#define MAROVEL_SHARED_LOOKUPS 1
 #endif
 
 #endif  // MAROVEL_BASE_SWITCHES_H_

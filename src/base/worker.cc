@@ -60,6 +60,11 @@ void Worker::post(std::function<void()> task) {
   changed_.notify_all();
 }
 
+size_t Worker::waiting() {
+  std::lock_guard lock(mutex_);
+  return waiting_.size();
+}
+
 void Worker::finish() {
   if (thread_.joinable()) {
     std::unique_lock lock(mutex_);

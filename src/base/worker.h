@@ -34,6 +34,9 @@ class Worker {
   // Drops the tasks still waiting and waits for the one running; what a
   // task threw is dropped too.
   void cancel();
+  // The number of tasks posted that have not started yet (none when the
+  // caller runs them): how far the worker is behind its caller.
+  size_t waiting();
 
  private:
   void run();

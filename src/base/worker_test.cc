@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace marovel {
@@ -42,6 +43,29 @@ TEST(WorkerTest, CancelDropsWhatWaitsAndWhatWasThrown) {
   worker.cancel();
   EXPECT_NO_THROW(worker.finish());
   EXPECT_EQ(ran, 0);
+}
+
+// waiting() counts what was posted and has not started: nothing when the
+// caller runs each task as it posts it.
+TEST(WorkerTest, WaitingCountsTasksNotStarted) {
+  Worker in_turn(/*on_a_thread=*/false);
+  in_turn.post([] {});
+  EXPECT_EQ(in_turn.waiting(), 0u);
+
+  std::atomic<bool> started = false, released = false;
+  Worker worker(/*on_a_thread=*/true);
+  worker.post([&] {
+    started = true;
+    while (!released) std::this_thread::yield();
+  });
+  while (!started) std::this_thread::yield();
+  EXPECT_EQ(worker.waiting(), 0u);
+  worker.post([] {});
+  worker.post([] {});
+  EXPECT_EQ(worker.waiting(), 2u);
+  released = true;
+  worker.finish();
+  EXPECT_EQ(worker.waiting(), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <memory>
 #include <optional>
@@ -72,7 +73,9 @@ class NetBuilder final : public ScanReceiver {
       pending_.push_back(std::move(shared));
       return;
     }
-    worker_.post([this, shared] { enter(shared); });
+    std::shared_ptr<const EndIds> ends;
+    if (builder_behind()) ends = look_up_ends(*shared);
+    worker_.post([this, shared, ends] { enter(shared, ends.get()); });
   }
 
   // After a parse that failed: stops the building and leaves the model as
@@ -114,11 +117,40 @@ class NetBuilder final : public ScanReceiver {
   }
 
  private:
+  // The ids of a batch's edge ends, from and to of each edge in turn, up to
+  // the first edge that lacks one (where the reading stops).
+  using EndIds = std::vector<std::optional<NameId>>;
+
+  // Whether the parse's core should look up the names of the edge ends
+  // itself: once the name table is built, when the builder has fallen
+  // behind the parse (TwoCores::parse_looks_up). On a net whose arcs cost
+  // the builder more than their text costs the parse (hub's, its bags
+  // filled with a miss per end), the builder is the read's bottleneck and
+  // the parse waits on it with time to spare; lookups taken over then
+  // shorten the builder's share, and stop once it catches up.
+  bool builder_behind() {
+    return names_built_.load(std::memory_order_acquire) &&
+           cores_.parse_looks_up(worker_.waiting());
+  }
+
+  std::shared_ptr<const EndIds> look_up_ends(const EdgeBatch& batch) const {
+    std::vector<std::string_view> names;
+    names.reserve(2 * batch.edges.size());
+    for (const EdgeBatch::Edge& edge : batch.edges) {
+      if (edge.missing != MissingEnd::kNone) break;
+      names.push_back(batch.from(edge));
+      names.push_back(batch.to(edge));
+    }
+    auto ids = std::make_shared<EndIds>(names.size());
+    model_.names.find_all(names, *ids);
+    return ids;
+  }
+
   void post_names() {
     names_posted_ = true;
     worker_.post([this] { build_names(); });
     for (std::shared_ptr<EdgeBatch>& batch : pending_)
-      worker_.post([this, batch] { enter(batch); });
+      worker_.post([this, batch] { enter(batch, nullptr); });
     pending_.clear();
   }
 
@@ -156,18 +188,27 @@ class NetBuilder final : public ScanReceiver {
       if (declared_[name] & kAsTransition)
         model_.t_map.make_room(model_.t_map.id_of(name));
     }
+    names_built_.store(true, std::memory_order_release);
   }
 
   // Classifies a batch of edges and enters its arcs, up to the first fault:
-  // the arcs before it are entered, nothing after it.
-  void enter(const std::shared_ptr<EdgeBatch>& batch) {
+  // the arcs before it are entered, nothing after it. The ends' ids are
+  // `ends` where the parse's core looked them up, otherwise looked up here.
+  void enter(const std::shared_ptr<EdgeBatch>& batch, const EndIds* ends) {
     if (stop_.fault != EdgeFault::kNone || too_many_names_) return;
     arcs_.clear();
+    size_t next_end = 0;  // the reading asks for the ends in order
     stop_ = read_edges<NameId>(
         *batch,
-        [this](std::span<const std::string_view> names,
-               std::span<std::optional<NameId>> ids) {
-          model_.names.find_all(names, ids);
+        [this, ends, &next_end](std::span<const std::string_view> names,
+                                std::span<std::optional<NameId>> ids) {
+          if (ends == nullptr) {
+            model_.names.find_all(names, ids);
+            return;
+          }
+          assert(next_end + ids.size() <= ends->size());
+          std::copy_n(ends->begin() + next_end, ids.size(), ids.begin());
+          next_end += ids.size();
         },
         [this](NameId name) { return declared_[name]; },
         [this, &batch](size_t edge, NameId source, NameId target,
@@ -243,6 +284,9 @@ class NetBuilder final : public ScanReceiver {
   EdgeStop stop_;
   std::shared_ptr<EdgeBatch> stopped_at_;  // the batch holding the fault
   bool too_many_names_ = false;
+  // Set on the worker once the model holds the name table, which is not
+  // changed again during the parse.
+  std::atomic<bool> names_built_ = false;
   Worker worker_;  // last, so that its thread goes first
 };
 
