@@ -42,15 +42,20 @@ printf '%-8s %8s | %8s | %8s %6s | %8s %6s | %8s %6s | %8s %6s | %8s %6s\n' \
 for family in $families; do
   file=$(net "$family" "$size")
   for variant in $variants; do : >"$dir/runs/switch-$variant.txt"; done
-  # Rounds over the builds, each twice in a row, as bench/run.sh does.
+  # Rounds over the builds, each twice in a row, as bench/run.sh does;
+  # every other round takes them backwards, since a run's place in a round
+  # can move its time (on hub, a run after another's large write reads
+  # faster and writes slower).
+  order=$variants
   for _ in $(seq "$repeat"); do
-    for variant in $variants; do
+    for variant in $order; do
       for _ in 1 2; do
         run_once "$dir/runs/switch-$variant.txt" \
           "$dir/build-$variant/marovel" -o "$dir/runs/switch-reduced.xml" \
           "$file"
       done
     done
+    order=$(tr ' ' '\n' <<<"$order" | tac | xargs)
   done
   declare -A seconds=()
   for variant in $variants; do
