@@ -42,6 +42,24 @@ inline std::optional<bool> arc_leaves_place(uint8_t source, uint8_t target) {
   return std::nullopt;
 }
 
+// Puts the names of the ends of batch.edges[start, start + count) into
+// `ends`, from and to of each edge in turn, up to the first edge that lacks
+// an end, where the reading stops; returns how many edges it took. These
+// are the names read_edges() asks `find_all` for, in the same order.
+// REQUIRES: start + count <= batch.edges.size(); `ends` has room for
+// 2 * count names.
+inline size_t edge_end_names(const EdgeBatch& batch, size_t start, size_t count,
+                             std::string_view* ends) {
+  size_t read = 0;
+  for (; read < count; ++read) {
+    const EdgeBatch::Edge& edge = batch.edges[start + read];
+    if (edge.missing != MissingEnd::kNone) break;
+    ends[2 * read] = batch.from(edge);
+    ends[2 * read + 1] = batch.to(edge);
+  }
+  return read;
+}
+
 // Reads `batch` in document order up to its first fault, and calls
 // emit(edge, source, target, leaves_place) for each edge before it whose
 // weight is above 0 (an edge of weight 0 or below enters no arc and creates
@@ -57,13 +75,7 @@ EdgeStop read_edges(const EdgeBatch& batch, const FindAll& find_all,
   std::optional<Id> ids[2 * kBlock];
   for (size_t start = 0; start < batch.edges.size(); start += kBlock) {
     const size_t count = std::min(kBlock, batch.edges.size() - start);
-    size_t read = 0;
-    for (; read < count; ++read) {
-      const EdgeBatch::Edge& edge = batch.edges[start + read];
-      if (edge.missing != MissingEnd::kNone) break;
-      ends[2 * read] = batch.from(edge);
-      ends[2 * read + 1] = batch.to(edge);
-    }
+    const size_t read = edge_end_names(batch, start, count, ends);
     find_all(std::span<const std::string_view>(ends, 2 * read),
              std::span<std::optional<Id>>(ids, 2 * read));
     for (size_t k = 0; k < read; ++k) {

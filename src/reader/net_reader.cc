@@ -134,13 +134,9 @@ class NetBuilder final : public ScanReceiver {
   }
 
   std::shared_ptr<const EndIds> look_up_ends(const EdgeBatch& batch) const {
-    std::vector<std::string_view> names;
-    names.reserve(2 * batch.edges.size());
-    for (const EdgeBatch::Edge& edge : batch.edges) {
-      if (edge.missing != MissingEnd::kNone) break;
-      names.push_back(batch.from(edge));
-      names.push_back(batch.to(edge));
-    }
+    std::vector<std::string_view> names(2 * batch.edges.size());
+    names.resize(2 *
+                 edge_end_names(batch, 0, batch.edges.size(), names.data()));
     auto ids = std::make_shared<EndIds>(names.size());
     model_.names.find_all(names, *ids);
     return ids;
