@@ -1,5 +1,6 @@
 #include "writer/net_writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <ctime>
@@ -69,6 +70,7 @@ class NodeCopier {
     all_members.clear();
     pass.positions.clear();
     pass.next_member = 0;
+    pass.arcs = 0;
     // The members are checked some way behind their gathering, so that
     // what each one's check reads is asked for ahead (see
     // prefetch_indexes); all of them are checked, in order, before a fault
@@ -98,6 +100,7 @@ class NodeCopier {
         return fault(facts.missing_element);
       }
       pass.positions.push_back(index[name]);
+      pass.arcs += node.out.distinct();
       append_members(name, pass);
       all_members.push_back(kNoMore);
       if (all_members.size() > 2 * kStage) {
@@ -108,6 +111,12 @@ class NodeCopier {
     }
     return check_up_to(all_members.size());
   }
+
+  // What writing the nodes of `kind` costs, in copies of an element (each
+  // node's own and each member's), and how many edges leave them.
+  // REQUIRES: check(kind) passed.
+  size_t copies(NodeKind kind) { return pass_of(kind).all_members.size(); }
+  size_t arcs(NodeKind kind) { return pass_of(kind).arcs; }
 
   // The second pass: one copy of the input element of every node of `kind`,
   // in a list named `list_name`. REQUIRES: check(kind) passed.
@@ -152,6 +161,7 @@ class NodeCopier {
     // written; next_member is where the next node's list starts.
     std::vector<NameId> all_members;
     size_t next_member = 0;
+    size_t arcs = 0;              // edges that leave the nodes
     std::vector<NameId> members;  // of the node at hand
   };
 
@@ -410,37 +420,59 @@ void write_document(NodeCopier& copier, const NetModel& model,
     writer.end_element();
   }
   writer.end_element();
-  const auto write_nodes = [&] {
-    copier.write_list(list_element_name(NetList::kPlaces), NodeKind::kPlace,
-                      writer);
-    copier.write_list(list_element_name(NetList::kTransitions),
-                      NodeKind::kTransition, writer);
-    writer.begin_formatted_child();
+  const auto write_list = [&](NodeKind kind, XmlWriter& xml) {
+    copier.write_list(
+        list_element_name(kind == NodeKind::kPlace ? NetList::kPlaces
+                                                   : NetList::kTransitions),
+        kind, xml);
   };
   constexpr size_t kPieceBytes = size_t{1} << 20;
-  if (cores.worth(model.p_map.size() + model.t_map.size())) {
-    // The edge list is laid out on the other core while this one copies
-    // the nodes, and follows them piece by piece. At most 64 pieces wait:
-    // enough that on the nets of the benchmark the second core formats
-    // while this one copies, and a cap on the memory of any larger net,
-    // whose edge text would otherwise pile up whole.
+  if (!cores.worth(model.p_map.size() + model.t_map.size())) {
+    write_list(NodeKind::kPlace, writer);
+    write_list(NodeKind::kTransition, writer);
+    writer.begin_formatted_child();
+    format_edge_list(model, kPieceBytes,
+                     [&](std::string& piece) { writer.raw(piece); });
+  } else {
+    // This core copies the places and the other lays out the edge list,
+    // which follows them piece by piece; the transitions go to whichever
+    // side ends the later of the two sooner, this one's copies or the
+    // other's lines. An element's copy and an edge's line cost about the
+    // same.
+    const size_t places = copier.copies(NodeKind::kPlace);
+    const size_t transitions = copier.copies(NodeKind::kTransition);
+    const size_t edges =
+        copier.arcs(NodeKind::kPlace) + copier.arcs(NodeKind::kTransition);
+    const bool transitions_aside = std::max(places, transitions + edges) <
+                                   std::max(places + transitions, edges);
+    // At most 64 pieces wait: enough that on the nets of the benchmark the
+    // second core works while this one copies, and a cap on the memory of
+    // any larger net, whose text would otherwise pile up whole.
     constexpr size_t kPiecesAhead = 64;
     Channel<std::string> pieces(kPiecesAhead);
     // Written pieces go back to be filled again: a fresh buffer for every
     // megabyte of text is a fresh megabyte of pages for the kernel to
-    // fault in and clear (hub's edge text is 900 MB). The formatter makes
+    // fault in and clear (hub's edge text is 900 MB). The other core makes
     // a buffer only when none is back, so at most kPiecesAhead + 2 exist
     // and handing one back never waits.
     Channel<std::string> spent(kPiecesAhead + 2);
+    const size_t depth = writer.depth();  // the lists', read before they start
+    const auto hand_over = [&](std::string& piece) {
+      pieces.put(std::move(piece));
+      if (std::optional<std::string> buffer = spent.try_take())
+        piece = std::move(*buffer);
+    };
     run_both(
         true,
         [&] {
           try {
-            format_edge_list(model, kPieceBytes, [&](std::string& piece) {
-              pieces.put(std::move(piece));
-              if (std::optional<std::string> buffer = spent.try_take())
-                piece = std::move(*buffer);
-            });
+            if (transitions_aside) {
+              XmlWriter fragment(depth, hand_over);
+              write_list(NodeKind::kTransition, fragment);
+              fragment.begin_formatted_child();
+              fragment.finish();
+            }
+            format_edge_list(model, kPieceBytes, hand_over);
             pieces.close();
           } catch (...) {
             pieces.close(std::current_exception());
@@ -448,7 +480,11 @@ void write_document(NodeCopier& copier, const NetModel& model,
         },
         [&] {
           try {
-            write_nodes();
+            write_list(NodeKind::kPlace, writer);
+            if (!transitions_aside) {
+              write_list(NodeKind::kTransition, writer);
+              writer.begin_formatted_child();
+            }
             while (std::optional<std::string> piece = pieces.take()) {
               writer.raw(*piece);
               spent.put(std::move(*piece));
@@ -458,10 +494,6 @@ void write_document(NodeCopier& copier, const NetModel& model,
             throw;
           }
         });
-  } else {
-    write_nodes();
-    format_edge_list(model, kPieceBytes,
-                     [&](std::string& piece) { writer.raw(piece); });
   }
   writer.end_element();
   writer.finish();

@@ -1,6 +1,8 @@
 #include "xml/xml_writer.h"
 
 #include <array>
+#include <cassert>
+#include <utility>
 
 #include "xml/xml_escape.h"
 
@@ -17,9 +19,15 @@ constexpr size_t kMaxLayoutDepth = 64;
 
 }  // namespace
 
-XmlWriter::XmlWriter(std::ostream& sink) : sink_(sink) {
+XmlWriter::XmlWriter(std::ostream& sink) : sink_(&sink) {
   out_.reserve(kFlushSize + 4096);
   out_.append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+}
+
+XmlWriter::XmlWriter(size_t depth, std::function<void(std::string&)> emit)
+    : emit_(std::move(emit)), outer_depth_(depth) {
+  assert(depth >= 1);
+  out_.reserve(kFlushSize + 4096);
 }
 
 void XmlWriter::new_line(size_t depth) {
@@ -31,14 +39,19 @@ void XmlWriter::new_line(size_t depth) {
 // Closes the parent's start tag if this is its first child and puts a
 // non-text child on a line of its own.
 void XmlWriter::begin_child(bool is_text) {
-  if (open_.empty()) return;  // the root follows the declaration's line feed
+  if (open_.empty()) {
+    // The root follows the declaration's line feed; a fragment's children
+    // are those of an element whose start tag is closed.
+    if (outer_depth_ > 0 && !is_text) new_line(outer_depth_);
+    return;
+  }
   OpenElement& parent = open_.back();
   if (parent.tag_open) {
     out_.push_back('>');
     parent.tag_open = false;
   }
   parent.last_child_text = is_text;
-  if (!is_text) new_line(open_.size());
+  if (!is_text) new_line(depth());
 }
 
 void XmlWriter::start_element(std::string_view name) {
@@ -86,7 +99,7 @@ void XmlWriter::end_element() {
   if (element.tag_open) {
     out_.append("/>");
   } else {
-    if (!element.last_child_text) new_line(open_.size());
+    if (!element.last_child_text) new_line(depth());
     out_.append("</");
     out_.append(names_, element.name_offset);
     out_.push_back('>');
@@ -157,9 +170,13 @@ void XmlWriter::copy(const XmlNode& top) {
 
 bool XmlWriter::finish() {
   while (!open_.empty()) end_element();
+  if (sink_ == nullptr) {
+    flush();
+    return ok_;
+  }
   out_.push_back('\n');
   flush();
-  if (ok_ && !sink_.flush()) ok_ = false;
+  if (ok_ && !sink_->flush()) ok_ = false;
   return ok_;
 }
 
@@ -169,8 +186,15 @@ void XmlWriter::maybe_flush() {
 
 // After a failure the output is dropped: the document is lost either way.
 void XmlWriter::flush() {
+  if (sink_ == nullptr) {
+    if (out_.empty()) return;
+    emit_(out_);
+    out_.clear();
+    if (out_.capacity() < kFlushSize) out_.reserve(kFlushSize + 4096);
+    return;
+  }
   if (ok_ &&
-      !sink_.write(out_.data(), static_cast<std::streamsize>(out_.size()))) {
+      !sink_->write(out_.data(), static_cast<std::streamsize>(out_.size()))) {
     ok_ = false;
   }
   out_.clear();

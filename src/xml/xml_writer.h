@@ -8,6 +8,7 @@
 #define MAROVEL_XML_XML_WRITER_H_
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -24,6 +25,15 @@ class XmlWriter {
   // line feed. `sink` must outlive the writer. Output reaches it in large
   // pieces and is complete only once finish() has run.
   explicit XmlWriter(std::ostream& sink);
+  // A writer of a fragment of a document laid out elsewhere: the next
+  // children of an element that lies `depth` elements deep there and has a
+  // child already (its start tag closed), each non-text one on a line of its
+  // own as start_element() would put it there; no declaration, and finish()
+  // adds no final line feed. The text goes to `emit` in pieces of about a
+  // megabyte, in order; `emit` may take a piece's content, and may leave
+  // another string's buffer in its place for the next piece. REQUIRES: depth
+  // >= 1.
+  XmlWriter(size_t depth, std::function<void(std::string&)> emit);
   XmlWriter(const XmlWriter&) = delete;
   XmlWriter& operator=(const XmlWriter&) = delete;
 
@@ -60,11 +70,12 @@ class XmlWriter {
   // its start tag to its end tag.
   void begin_formatted_child() { begin_child(false); }
   void raw(std::string_view bytes);
-  // The number of elements open.
-  size_t depth() const { return open_.size(); }
+  // The number of elements open (around a fragment's, those of the
+  // document it goes in included).
+  size_t depth() const { return open_.size() + outer_depth_; }
 
-  // Closes the elements still open, writes the final line feed and flushes.
-  // Returns false when the sink failed at any point.
+  // Closes the elements still open, writes the final line feed (not after a
+  // fragment) and flushes. Returns false when the sink failed at any point.
   bool finish();
 
  private:
@@ -79,7 +90,9 @@ class XmlWriter {
   void maybe_flush();
   void flush();
 
-  std::ostream& sink_;
+  std::ostream* sink_ = nullptr;            // a document's
+  std::function<void(std::string&)> emit_;  // a fragment's
+  size_t outer_depth_ = 0;                  // elements open around a fragment
   std::string out_;
   std::string names_;  // names of the open elements, end to end
   std::vector<OpenElement> open_;

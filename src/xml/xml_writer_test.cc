@@ -201,6 +201,58 @@ TEST(XmlWriterTest, ShortcutsWriteWhatTheLongWayWrites) {
   EXPECT_EQ(shortcut.str(), long_way.str());
 }
 
+// Children written by a fragment writer and appended raw come out as the
+// document's own writer lays them out, in pieces and in order, at any
+// depth, the layout's depth limit included.
+TEST(XmlWriterTest, FragmentWritesWhatTheDocumentsWriterWrites) {
+  // Some children of the element `outer` elements deep: enough text to take
+  // several pieces, nested elements, text beside an element, and the last
+  // child a formatted one.
+  const auto children = [](XmlWriter& xml) {
+    const std::string long_text(300'000, 'x');
+    for (int k = 0; k < 8; ++k) {
+      xml.start_element("t");
+      xml.attribute("name", "t" + std::to_string(k));
+      xml.start_element("info");
+      xml.text(long_text);
+      xml.end_element();
+      xml.start_element("deep");
+      xml.start_element("deeper");
+      xml.text("a");
+      xml.start_element("b");
+      xml.end_element();
+      xml.end_element();
+      xml.end_element();
+      xml.end_element();
+    }
+    xml.begin_formatted_child();
+  };
+  for (const size_t outer : {size_t{1}, size_t{62}}) {
+    SCOPED_TRACE(outer);
+    std::ostringstream whole, pieced;
+    XmlWriter a(whole), b(pieced);
+    for (XmlWriter* writer : {&a, &b}) {
+      for (size_t k = 0; k < outer; ++k) writer->start_element("e");
+      writer->empty_element("first", {});  // closes the start tag
+    }
+    children(a);
+    a.raw("<edgelist/>");
+    size_t pieces = 0;
+    XmlWriter fragment(b.depth(), [&](std::string& piece) {
+      ++pieces;
+      b.raw(piece);
+    });
+    children(fragment);
+    EXPECT_EQ(fragment.depth(), outer);
+    ASSERT_TRUE(fragment.finish());
+    EXPECT_GT(pieces, 1u);
+    b.raw("<edgelist/>");
+    ASSERT_TRUE(a.finish());
+    ASSERT_TRUE(b.finish());
+    EXPECT_EQ(pieced.str(), whole.str());
+  }
+}
+
 // Runs `body` on a thread whose stack is far too small for any recursion
 // that follows the depth of the tree.
 void run_on_small_stack(void (*body)(void*), void* arg) {
