@@ -97,9 +97,11 @@ const char* phase_name(Phase phase) {
 }
 
 // Reads, reduces and writes; returns the exit status. `phase` tells, should
-// memory run out, how far the run got.
+// memory run out, how far the run got. The sizes and the largest aggregate,
+// walks over every node, are taken only for a `verbose` run, which tells
+// them.
 int run_phases(Settings& settings, const std::string& input_path,
-               const std::string& output_path, Phase& phase,
+               const std::string& output_path, bool verbose, Phase& phase,
                RunSummary& summary, std::ostream& out, std::ostream& err) {
   using Clock = std::chrono::steady_clock;
   phase = Phase::kRead;
@@ -116,7 +118,7 @@ int run_phases(Settings& settings, const std::string& input_path,
              "the net file it writes\n";
     return kFailed;
   }
-  summary.input = size_of(model);
+  if (verbose) summary.input = size_of(model);
 
   give_back_free_pages();
   phase = Phase::kReduce;
@@ -133,10 +135,12 @@ int run_phases(Settings& settings, const std::string& input_path,
     out << fault_message(fault);
   summary.reduction = reduction;
   summary.max_steps = settings.max_steps;
-  summary.left = size_of(model);
-  summary.largest = largest_aggregate(model);
-  if (summary.largest)
-    summary.largest_name = std::string(model.name(summary.largest->name));
+  if (verbose) {
+    summary.left = size_of(model);
+    summary.largest = largest_aggregate(model);
+    if (summary.largest)
+      summary.largest_name = std::string(model.name(summary.largest->name));
+  }
 
   give_back_free_pages();
   phase = Phase::kWrite;
@@ -228,8 +232,8 @@ int run_initialised(int argc, char** argv, std::ostream& out,
   RunSummary summary;
   int status = kFailed;
   try {
-    status =
-        run_phases(settings, input_path, output_path, phase, summary, out, err);
+    status = run_phases(settings, input_path, output_path, line.verbose, phase,
+                        summary, out, err);
   } catch (const std::bad_alloc&) {
     // What the phase had begun is dropped on the way here: the output is
     // left as it was.
