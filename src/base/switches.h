@@ -2,9 +2,10 @@
 // asking for memory ahead (MAROVEL_PREFETCH), the second core
 // (MAROVEL_THREADS), joining twin groups only when a twin is asked for
 // (MAROVEL_DEFER_JOINS), backing the programs' large blocks with huge
-// pages (MAROVEL_HUGE_PAGES) and the parse's core looking up edge ends
-// while the model's builder is behind (MAROVEL_SHARED_LOOKUPS). Each is on
-// unless the build sets it to 0.
+// pages (MAROVEL_HUGE_PAGES), the parse's core looking up edge ends
+// while the model's builder is behind (MAROVEL_SHARED_LOOKUPS) and the
+// model's memory faulted in by the builder while the parse reads the names
+// (MAROVEL_POPULATE). Each is on unless the build sets it to 0.
 #ifndef MAROVEL_BASE_SWITCHES_H_
 #define MAROVEL_BASE_SWITCHES_H_
 
@@ -22,6 +23,10 @@
 #endif
 #ifndef MAROVEL_SHARED_LOOKUPS
 #define MAROVEL_SHARED_LOOKUPS 1
+#endif
+
+#ifndef MAROVEL_POPULATE
+#define MAROVEL_POPULATE 1
 #endif
 
 #endif  // MAROVEL_BASE_SWITCHES_H_
