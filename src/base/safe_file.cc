@@ -11,11 +11,48 @@
 
 #include "base/file_identity.h"
 #include "base/signal_cleanup.h"
+#include "base/switches.h"
 
 namespace marovel {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
+
+// The staging file's buffer. Each time another kWriteBackBytes have reached
+// the file, the kernel is asked to start writing them to the disk, so that
+// the disk works while the rest of the text is made and commit()'s fsync
+// finds little left to wait for (on a 70 MB output, 0.1 to 0.3 s of waiting
+// otherwise). The request starts the writing and waits for none of it.
+class StagingBuffer final : public __gnu_cxx::stdio_filebuf<char> {
+ public:
+  StagingBuffer(int fd, bool write_back)
+      : stdio_filebuf(fd, std::ios::out | std::ios::binary, kBufferSize),
+        fd_(fd),
+        write_back_(write_back && MAROVEL_EARLY_WRITEBACK) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    const std::streamsize put = stdio_filebuf::xsputn(bytes, count);
+    if (write_back_) write_back();
+    return put;
+  }
+
+ private:
+  static constexpr off_t kWriteBackBytes = off_t{8} << 20;
+
+  void write_back() {
+    const off_t written = lseek(fd_, 0, SEEK_CUR);
+    if (written < started_ + kWriteBackBytes) return;
+#if defined(__linux__)
+    sync_file_range(fd_, started_, written - started_, SYNC_FILE_RANGE_WRITE);
+#endif
+    started_ = written;
+  }
+
+  const int fd_;
+  const bool write_back_;
+  off_t started_ = 0;  // where the text not yet handed to the disk starts
+};
 
 // A hidden name of fixed length in `folder`, however long the target's name
 // is: ".marovel-" and six random letters or digits.
@@ -97,8 +134,8 @@ SafeFile::SafeFile(const std::string& path, Staging staging, Signals signals)
     }
   }
   if (fd_ < 0) return;
-  buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(
-      fd_, std::ios::out | std::ios::binary, kBufferSize);
+  // A FIFO or a terminal has no disk to write to.
+  buffer_ = std::make_unique<StagingBuffer>(fd_, mode_ != Mode::kDirect);
   stream_.rdbuf(buffer_.get());
 }
 

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace marovel {
 namespace {
@@ -132,6 +134,29 @@ TEST_F(SafeFileTest, EitherStagingReplacesTheTargetAndLeavesNothingElse) {
     EXPECT_EQ(content(path("fresh.xml")), "fresh");
     EXPECT_EQ(entries(), 2u);
     fs::remove(path("fresh.xml"));
+  }
+}
+
+// A file of many megabytes, written in pieces large and small, holds them
+// all in order: the writing handed to the disk along the way loses none.
+TEST_F(SafeFileTest, LargeFilesArriveWhole) {
+  std::string expected;
+  for (int k = 0; expected.size() < (size_t{20} << 20); ++k)
+    expected += k % 7 == 0 ? std::string((size_t{1} << 20) + k, 'a' + k % 26)
+                           : std::to_string(k) + "\n";
+  for (const auto staging :
+       {SafeFile::Staging::kUnnamed, SafeFile::Staging::kNamed}) {
+    {
+      SafeFile file(path("out.xml"), staging);
+      for (size_t at = 0, k = 0; at < expected.size(); ++k) {
+        const size_t piece = k % 3 == 0 ? size_t{3} << 20 : 1000 + k;
+        file.stream().write(expected.data() + at,
+                            std::min(piece, expected.size() - at));
+        at += piece;
+      }
+      ASSERT_TRUE(file.commit()) << file.error();
+    }
+    EXPECT_TRUE(content(path("out.xml")) == expected);
   }
 }
 

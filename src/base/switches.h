@@ -3,9 +3,11 @@
 // (MAROVEL_THREADS), joining twin groups only when a twin is asked for
 // (MAROVEL_DEFER_JOINS), backing the programs' large blocks with huge
 // pages (MAROVEL_HUGE_PAGES), the parse's core looking up edge ends
-// while the model's builder is behind (MAROVEL_SHARED_LOOKUPS) and the
+// while the model's builder is behind (MAROVEL_SHARED_LOOKUPS), the
 // model's memory faulted in by the builder while the parse reads the names
-// (MAROVEL_POPULATE). Each is on unless the build sets it to 0.
+// (MAROVEL_POPULATE) and an output file's text handed to the disk as it is
+// written rather than all at its end (MAROVEL_EARLY_WRITEBACK). Each is on
+// unless the build sets it to 0.
 #ifndef MAROVEL_BASE_SWITCHES_H_
 #define MAROVEL_BASE_SWITCHES_H_
 
@@ -27,6 +29,10 @@
 
 #ifndef MAROVEL_POPULATE
 #define MAROVEL_POPULATE 1
+#endif
+
+#ifndef MAROVEL_EARLY_WRITEBACK
+#define MAROVEL_EARLY_WRITEBACK 1
 #endif
 
 #endif  // MAROVEL_BASE_SWITCHES_H_
