@@ -2,7 +2,7 @@
 # What each speed trick gains: builds a Release marovel with every trick on
 # and one with each turned off (MAROVEL_PREFETCH, MAROVEL_THREADS,
 # MAROVEL_DEFER_JOINS, MAROVEL_HUGE_PAGES, MAROVEL_SHARED_LOOKUPS,
-# MAROVEL_POPULATE, MAROVEL_EARLY_WRITEBACK), runs
+# MAROVEL_EARLY_WRITEBACK), runs
 # them in rounds on the benchmark nets, and prints per family the best time
 # of each build and how much slower it is without the trick (a gain of 1.20
 # means the trick saves a sixth of the run).
@@ -19,7 +19,7 @@ families=${BENCH_FAMILIES:-"chains twins loops random hubs late hub"}
 repeat=${BENCH_REPEAT:-3}
 build=$dir/build
 variants="all no-prefetch one-core eager-joins small-pages builder-lookups
-  no-populate late-writeback"
+  late-writeback"
 
 # shellcheck source=bench/lib.sh
 source "$root/bench/lib.sh"
@@ -32,7 +32,6 @@ for variant in $variants; do
     eager-joins) flags=(-DMAROVEL_DEFER_JOINS=OFF) ;;
     small-pages) flags=(-DMAROVEL_HUGE_PAGES=OFF) ;;
     builder-lookups) flags=(-DMAROVEL_SHARED_LOOKUPS=OFF) ;;
-    no-populate) flags=(-DMAROVEL_POPULATE=OFF) ;;
     late-writeback) flags=(-DMAROVEL_EARLY_WRITEBACK=OFF) ;;
   esac
   cmake -S "$root" -B "$dir/build-$variant" -DCMAKE_BUILD_TYPE=Release \
@@ -43,7 +42,7 @@ done
 printf '%-8s %8s | %8s | %8s %6s | %8s %6s | %8s %6s | %8s %6s | %8s %6s' \
   family nodes "all s" "no pf s" gain "1 core s" gain "eager s" gain \
   "4 KiB s" gain "lookup s" gain
-printf ' | %8s %6s | %8s %6s\n' "late pg s" gain "late wb s" gain
+printf ' | %8s %6s\n' "late wb s" gain
 for family in $families; do
   file=$(net "$family" "$size")
   for variant in $variants; do : >"$dir/runs/switch-$variant.txt"; done
@@ -70,10 +69,9 @@ for family in $families; do
   awk -v f="$family" -v n="$size" -v a="${seconds[all]}" \
     -v p="${seconds[no-prefetch]}" -v c="${seconds[one-core]}" \
     -v e="${seconds[eager-joins]}" -v h="${seconds[small-pages]}" \
-    -v l="${seconds[builder-lookups]}" -v g="${seconds[no-populate]}" \
-    -v w="${seconds[late-writeback]}" 'BEGIN {
+    -v l="${seconds[builder-lookups]}" -v w="${seconds[late-writeback]}" 'BEGIN {
       printf "%-8s %8d | %8.3f | %8.3f %6.2f | %8.3f %6.2f | %8.3f %6.2f |",
         f, n, a, p, p / a, c, c / a, e, e / a
-      printf " %8.3f %6.2f | %8.3f %6.2f | %8.3f %6.2f | %8.3f %6.2f\n",
-        h, h / a, l, l / a, g, g / a, w, w / a }'
+      printf " %8.3f %6.2f | %8.3f %6.2f | %8.3f %6.2f\n", h, h / a, l, l / a,
+        w, w / a }'
 done

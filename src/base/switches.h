@@ -3,11 +3,10 @@
 // (MAROVEL_THREADS), joining twin groups only when a twin is asked for
 // (MAROVEL_DEFER_JOINS), backing the programs' large blocks with huge
 // pages (MAROVEL_HUGE_PAGES), the parse's core looking up edge ends
-// while the model's builder is behind (MAROVEL_SHARED_LOOKUPS), the
-// model's memory faulted in by the builder while the parse reads the names
-// (MAROVEL_POPULATE) and an output file's text handed to the disk as it is
-// written rather than all at its end (MAROVEL_EARLY_WRITEBACK). Each is on
-// unless the build sets it to 0.
+// while the model's builder is behind (MAROVEL_SHARED_LOOKUPS) and an
+// output file's text handed to the disk as it is written rather than all at
+// its end (MAROVEL_EARLY_WRITEBACK). Each is on unless the build sets it to
+// 0.
 #ifndef MAROVEL_BASE_SWITCHES_H_
 #define MAROVEL_BASE_SWITCHES_H_
 
@@ -25,10 +24,6 @@
 #endif
 #ifndef MAROVEL_SHARED_LOOKUPS
 #define MAROVEL_SHARED_LOOKUPS 1
-#endif
-
-#ifndef MAROVEL_POPULATE
-#define MAROVEL_POPULATE 1
 #endif
 
 #ifndef MAROVEL_EARLY_WRITEBACK

@@ -8,11 +8,7 @@
 
 namespace marovel {
 
-Aggregates::Aggregates(size_t names) : Aggregates(names, {}) {}
-
-Aggregates::Aggregates(size_t names, std::vector<NameId> rings)
-    : next_(std::move(rings)), moved_(names, false) {
-  next_.resize(names);
+Aggregates::Aggregates(size_t names) : next_(names), moved_(names, false) {
   std::iota(next_.begin(), next_.end(), NameId{0});
 }
 

@@ -20,8 +20,6 @@ class Aggregates {
   Aggregates() = default;
   // One aggregate per name id below `names`, each holding its own name.
   explicit Aggregates(size_t names);
-  // The same, its rings made in the room of `rings` where that suffices.
-  Aggregates(size_t names, std::vector<NameId> rings);
 
   size_t size() const { return next_.size(); }
 

@@ -5,15 +5,8 @@
 
 namespace marovel {
 
-NodeMap::NodeMap(size_t names) : NodeMap(names, {}, {}) {}
-
-NodeMap::NodeMap(size_t names, std::vector<NetNode> nodes,
-                 std::vector<uint32_t> slots)
-    : pool_(std::make_unique<BagPool>()),
-      nodes_(std::move(nodes)),
-      slot_(std::move(slots)) {
-  assert(nodes_.empty());
-  slot_.assign(names, kNoSlot);
+NodeMap::NodeMap(size_t names)
+    : pool_(std::make_unique<BagPool>()), slot_(names, kNoSlot) {
   nodes_.reserve(names);
 }
 
@@ -119,20 +112,10 @@ void named_entries(const NodeBag& bag, const NodeMap& others,
             });
 }
 
-ModelRoom::ModelRoom(size_t names) {
-  for (int kind = 0; kind < 2; ++kind) {
-    nodes[kind].reserve(names);
-    slots[kind].reserve(names);
-  }
-  aggregate_rings.reserve(names);
-}
-
-NetModel::NetModel(NameTable table) : NetModel(std::move(table), {}) {}
-
-NetModel::NetModel(NameTable table, ModelRoom room)
+NetModel::NetModel(NameTable table)
     : names(std::move(table)),
-      p_map(names.size(), std::move(room.nodes[0]), std::move(room.slots[0])),
-      t_map(names.size(), std::move(room.nodes[1]), std::move(room.slots[1])),
-      aggregates(names.size(), std::move(room.aggregate_rings)) {}
+      p_map(names.size()),
+      t_map(names.size()),
+      aggregates(names.size()) {}
 
 }  // namespace marovel

@@ -46,11 +46,6 @@ class NodeMap {
  public:
   NodeMap() = default;
   explicit NodeMap(size_t names);
-  // The same, its arrays made in the room of `nodes` and `slots` where
-  // that suffices, so that pages faulted in ahead serve. REQUIRES:
-  // nodes.empty().
-  NodeMap(size_t names, std::vector<NetNode> nodes,
-          std::vector<uint32_t> slots);
   // A copy's bags allocate from the general heap.
   NodeMap(const NodeMap& other);
   NodeMap& operator=(const NodeMap& other);
@@ -251,26 +246,11 @@ inline NodeKind other_kind(NodeKind kind) {
   return kind == NodeKind::kPlace ? NodeKind::kTransition : NodeKind::kPlace;
 }
 
-// Room for the arrays of a model over up to `names` names, made before the
-// names are all known, so that its pages can be faulted in while they are
-// gathered (base/populate.h). Reserved, never filled: every vector is
-// empty.
-struct ModelRoom {
-  ModelRoom() = default;
-  explicit ModelRoom(size_t names);
-  // Places' first, then transitions'.
-  std::vector<NetNode> nodes[2];
-  std::vector<uint32_t> slots[2];
-  std::vector<NameId> aggregate_rings;
-};
-
 struct NetModel {
   NetModel() = default;
   // A model with no nodes over the names of `table`, each name the sole
   // member of its own aggregate.
   explicit NetModel(NameTable table);
-  // The same, made in `room` where it suffices.
-  NetModel(NameTable table, ModelRoom room);
 
   // The id of a name of the table. Precondition: it is one.
   NameId id(std::string_view text) const {

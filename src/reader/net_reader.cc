@@ -10,7 +10,6 @@
 #include <span>
 #include <vector>
 
-#include "base/populate.h"
 #include "base/worker.h"
 #include "model/invariants.h"
 #include "netfile/edge_reading.h"
@@ -40,11 +39,7 @@ struct Arc {
 class NetBuilder final : public ScanReceiver {
  public:
   NetBuilder(InputNet& input, NetModel& model, bool on_a_thread, TwoCores cores)
-      : input_(input),
-        model_(model),
-        cores_(cores),
-        on_a_thread_(on_a_thread),
-        worker_(on_a_thread) {}
+      : input_(input), model_(model), cores_(cores), worker_(on_a_thread) {}
 
   // Each run of names is sorted on the worker while the parse goes on.
   void names(NetList list, size_t first,
@@ -60,7 +55,6 @@ class NetBuilder final : public ScanReceiver {
         return;
       }
       sorter_.add(*run, group, first);
-      populate_model_room(group, run->size());
     });
   }
 
@@ -68,13 +62,9 @@ class NetBuilder final : public ScanReceiver {
 
   // Asks for room for `names` names in the name builder. REQUIRES: no
   // names were given yet.
-  // On a thread of its own, the builder also makes room for a model of as
-  // many names, and faults its pages in as the names come (see
-  // populate_model_room).
   void reserve_names(size_t names) {
     assert(sorter_.size() == 0);
     sorter_.reserve(names);
-    if (kPopulates && on_a_thread_) room_ = ModelRoom(names);
   }
 
   void edges(EdgeBatch&& batch) override {
@@ -177,24 +167,11 @@ class NetBuilder final : public ScanReceiver {
     model_ = NetModel(NameTable(declared_names(with_transitions), ids));
   }
 
-  // The builder waits on the parse while the lists are read, and once they
-  // are complete it makes the model, whose arrays (a node per member of
-  // each kind, a slot per name in each map, an aggregate ring per name) are
-  // as large as the lists: their pages are faulted in now, a run of names
-  // at a time, rather than then, while the parse waits on the builder.
-  void populate_model_room(unsigned group, size_t names) {
-    populate_room(room_.nodes[group], names, &populated_nodes_[group]);
-    for (unsigned kind = 0; kind < 2; ++kind)
-      populate_room(room_.slots[kind], names, &populated_slots_[kind]);
-    populate_room(room_.aggregate_rings, names, &populated_rings_);
-  }
-
   void build_names() {
     if (too_many_names_) return;
     const size_t places = declared_count(input_.places);
     assert(sorter_.size() == places + declared_count(input_.transitions));
-    model_ =
-        NetModel(std::move(sorter_).finish(ids_, places), std::move(room_));
+    model_ = NetModel(std::move(sorter_).finish(ids_, places));
     declared_.assign(model_.names.size(), 0);
     for (size_t k = 0; k < ids_.size(); ++k)
       declared_[ids_[k]] |= k < places ? kAsPlace : kAsTransition;
@@ -295,13 +272,8 @@ class NetBuilder final : public ScanReceiver {
   // Edges that came before the names were complete.
   std::vector<std::shared_ptr<EdgeBatch>> pending_;
   bool names_posted_ = false;
-  const bool on_a_thread_;
   // Written on the worker, read once it is finished.
   NameTable::Builder sorter_;
-  ModelRoom room_;
-  size_t populated_nodes_[2] = {0, 0};
-  size_t populated_slots_[2] = {0, 0};
-  size_t populated_rings_ = 0;
   std::vector<NameId> ids_;  // of every member, places first
   std::vector<uint8_t> declared_;
   std::vector<Arc> arcs_;
