@@ -31,18 +31,25 @@ class StagingBuffer final : public __gnu_cxx::stdio_filebuf<char> {
         write_back_(write_back && MAROVEL_EARLY_WRITEBACK) {}
 
  protected:
+  // Counts what comes in, and asks where the file stands only once enough
+  // has: the companions write in many small pieces, each of which would
+  // otherwise cost a system call.
   std::streamsize xsputn(const char* bytes, std::streamsize count) override {
     const std::streamsize put = stdio_filebuf::xsputn(bytes, count);
-    if (write_back_) write_back();
+    if (write_back_ && put > 0) {
+      taken_ += put;
+      if (taken_ >= kWriteBackBytes) write_back();
+    }
     return put;
   }
 
  private:
-  static constexpr off_t kWriteBackBytes = off_t{8} << 20;
+  static constexpr std::streamsize kWriteBackBytes = std::streamsize{8} << 20;
 
   void write_back() {
+    taken_ = 0;
     const off_t written = lseek(fd_, 0, SEEK_CUR);
-    if (written < started_ + kWriteBackBytes) return;
+    if (written <= started_) return;
 #if defined(__linux__)
     sync_file_range(fd_, started_, written - started_, SYNC_FILE_RANGE_WRITE);
 #endif
@@ -51,6 +58,7 @@ class StagingBuffer final : public __gnu_cxx::stdio_filebuf<char> {
 
   const int fd_;
   const bool write_back_;
+  std::streamsize taken_ = 0;  // since the last request
   off_t started_ = 0;  // where the text not yet handed to the disk starts
 };
 
