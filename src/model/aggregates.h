@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "base/prefetch.h"
 #include "model/name_table.h"
 
 namespace marovel {
@@ -38,6 +39,12 @@ class Aggregates {
     members(id, result);
     return result;
   }
+  // Hints that `id`'s aggregate is about to absorb another or be absorbed.
+  void prefetch(NameId id) const {
+    assert(id < size());
+    prefetch_memory(&next_[id]);
+  }
+
   // False when `id` stands for itself alone (or nothing): a test that spares
   // listing the members of most nodes.
   bool merged(NameId id) const {

@@ -164,6 +164,56 @@ void MatchIndex::prefetch_leaving(const StepFootprint& footprint) const {
   });
 }
 
+void MatchIndex::prefetch_queue_link(NodeKind kind, NameId name,
+                                     int link) const {
+  const NodeMap& nodes = model_.nodes(kind);
+  const NodeMap& others = model_.nodes(other_kind(kind));
+  if (link >= 6) {
+    nodes.prefetch_id(name);
+    model_.aggregates.prefetch(name);
+    return;
+  }
+  const NodeId id = nodes.id_of(name);
+  if (link == 5) {
+    nodes.prefetch_slot(id);
+    return;
+  }
+  if (link == 4) {
+    nodes.prefetch_node(id);
+    return;
+  }
+  const NetNode* node = nodes.node(id);
+  if (node == nullptr) return;
+  if (link == 3) {
+    // The candidate's own twin group, which it leaves if the step erases
+    // or changes it.
+    for_each_rule([&](auto rule) {
+      using R = typename decltype(rule)::type;
+      if constexpr (R::kIndex == CandidateIndex::kTwinGroups) {
+        if (R::kCandidate == kind && rules_[kRuleOf<R>])
+          candidates<R>().prefetch_group_of(name, *node);
+      }
+    });
+  }
+  for (const NodeBag* bag : {&node->in, &node->out}) {
+    if (bag->distinct() != 1) {
+      if (link == 3) bag->prefetch();
+      continue;
+    }
+    const NodeId neighbour = bag->first();
+    if (link == 3) {
+      others.prefetch_slot(neighbour);
+      others.prefetch_name(neighbour);
+    } else if (link == 2) {
+      others.prefetch_node(neighbour);
+      model_.aggregates.prefetch(others.name_of(neighbour));
+    } else if (const NetNode* next = others.node(neighbour)) {
+      next->in.prefetch();
+      next->out.prefetch();
+    }
+  }
+}
+
 void MatchIndex::before_step(const StepFootprint& footprint) {
   prefetch_leaving(footprint);
   for (const NameId place : footprint.erased_places)

@@ -11,6 +11,7 @@
 #ifndef MAROVEL_REDUCE_MATCH_INDEX_H_
 #define MAROVEL_REDUCE_MATCH_INDEX_H_
 
+#include <array>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -18,6 +19,7 @@
 #include "base/two_cores.h"
 #include "model/net_model.h"
 #include "reduce/candidate_queue.h"
+#include "reduce/chain_ahead.h"
 #include "reduce/kept_names.h"
 #include "reduce/rule.h"
 #include "reduce/rule_set.h"
@@ -82,6 +84,9 @@ class MatchIndex {
   void ungroup(NodeKind kind, NameId name);
   // Asks for the twin groups the nodes of a step are about to leave.
   void prefetch_leaving(const StepFootprint& footprint) const;
+  // Asks for one link of the chain a queue's candidate `name` of `kind`
+  // reads when it is next (see queue_ahead_).
+  void prefetch_queue_link(NodeKind kind, NameId name, int link) const;
 
   const NetModel& model_;
   RuleSet rules_;
@@ -94,6 +99,12 @@ class MatchIndex {
   // a survivor, which puts the survivor's name where the erased one was:
   // neither lets a candidate passed over for a kept node match unoffered.
   typename PerRule<RuleTable>::type candidates_;
+  // Per rule of a queue, the chains of the candidates after the one at
+  // hand, by link: 6 the candidate's id, 5 its slot, 4 its node, 3 its
+  // bags' blocks and the slots and names of its neighbours held in place,
+  // 2 those neighbours' nodes, 1 their bags' blocks.
+  static constexpr int kQueueLinks = 6;
+  std::array<ChainAhead<kQueueLinks>, kRuleCount> queue_ahead_;
 };
 
 template <typename R>
@@ -105,7 +116,8 @@ std::optional<typename R::Match> MatchIndex::find() {
         [&](NameId name) { return twin_key(*nodes.find(name)); });
     if (!found) return std::nullopt;
     candidates<R>().prefetch_next_groups(
-        found->kept, nodes, model_.nodes(other_kind(R::kCandidate)));
+        found->kept, nodes, model_.nodes(other_kind(R::kCandidate)),
+        model_.aggregates);
     // The group's key names the neighbours: the kept node itself need not
     // be read.
     return R::from_key(model_, found->key, found->kept, found->removed);
@@ -113,7 +125,16 @@ std::optional<typename R::Match> MatchIndex::find() {
     CandidateQueue& queue = candidates<R>();
     while (!queue.empty()) {
       const NameId first = queue.smallest();
-      if (auto match = R::at(model_, first, kept_)) return match;
+      if (auto match = R::at(model_, first, kept_)) {
+        if constexpr (R::kAskAhead) {
+          queue_ahead_[kRuleOf<R>.index].advance(
+              first, [&](NameId name) { return queue.next_after(name); },
+              [&](NameId name, int link) {
+                prefetch_queue_link(R::kCandidate, name, link);
+              });
+        }
+        return match;
+      }
       queue.erase(first);
     }
     return std::nullopt;

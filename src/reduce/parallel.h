@@ -59,6 +59,9 @@ struct ParallelFusion {
     return {{m.kept}, {kKind}, 1};
   }
 
+  // The groups ask ahead for their own next matches.
+  static constexpr bool kAskAhead = false;
+
   // The index finds twins through their group, not through a neighbour.
   static std::optional<NodeId> read_ahead(const NetNode&) {
     return std::nullopt;

@@ -114,6 +114,14 @@ concept ReductionRule = std::equality_comparable<typename R::Match> &&
   // candidate with the bags of `node` besides the candidate's own: the
   // index asks for it some candidates ahead while it walks them.
   { R::read_ahead(node) } -> std::same_as<std::optional<NodeId>>;
+  // For a rule of a queue: whether the index, once it has a match, asks
+  // for what a step at each of the next candidates will read (the
+  // candidate's node, the neighbours it holds alone with their nodes and
+  // bags, its aggregate and twin group), a few candidates ahead. Worth it
+  // where a candidate's neighbour lies anywhere in memory; where the
+  // candidates lie beside their neighbours the hints cost more than the
+  // misses they spare.
+  { R::kAskAhead } -> std::convertible_to<bool>;
 } &&
     // A rule of twins builds its match from the group the index found: the
     // twins `kept` and `removed` and the key naming their two neighbours.

@@ -48,6 +48,10 @@ struct SelfLoopRemoval {
     return {{m.neighbour}, {other_kind(kKind)}, 1};
   }
 
+  // A loop's neighbour is a node of the net's core, anywhere in memory,
+  // and the step changes its bags, aggregate and twin group.
+  static constexpr bool kAskAhead = true;
+
   // at() reads no node but the candidate.
   static std::optional<NodeId> read_ahead(const NetNode&) {
     return std::nullopt;

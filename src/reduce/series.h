@@ -40,6 +40,9 @@ struct SeriesPlaces {
     return {{m.kept_place}, {NodeKind::kPlace}, 1};
   }
 
+  // The fusions of a chain follow it: its nodes lie next to each other.
+  static constexpr bool kAskAhead = false;
+
   // at() reads the input place of a transition with one input and one
   // output arc.
   static std::optional<NodeId> read_ahead(const NetNode& t) {
@@ -110,6 +113,9 @@ struct SeriesTransitions {
   static MatchNameIds absorber(const Match& m) {
     return {{m.kept_transition}, {NodeKind::kTransition}, 1};
   }
+
+  // The fusions of a chain follow it: its nodes lie next to each other.
+  static constexpr bool kAskAhead = false;
 
   // at() reads the output transition of a place with one input and one
   // output arc.

@@ -277,18 +277,23 @@ void TwinGroups::leave(NameId name, uint64_t key) {
 }
 
 void TwinGroups::prefetch_next_groups(NameId head, const NodeMap& nodes,
-                                      const NodeMap& others) {
+                                      const NodeMap& others,
+                                      const Aggregates& aggregates) {
   // A group gives a match per twin it loses: the heads after it stay the
   // same until it is done, and the call from it again does nothing.
   ahead_.advance(
       head, [&](NameId name) { return heads_.next_after(name); },
-      [&](NameId name, int link) { prefetch_link(name, link, nodes, others); });
+      [&](NameId name, int link) {
+        prefetch_link(name, link, nodes, others, aggregates);
+      });
 }
 
 void TwinGroups::prefetch_link(NameId name, int link, const NodeMap& nodes,
-                               const NodeMap& others) const {
+                               const NodeMap& others,
+                               const Aggregates& aggregates) const {
   if (link >= 7) {
     nodes.prefetch_id(name);
+    aggregates.prefetch(name);
     return;
   }
   const NodeId id = nodes.id_of(name);
@@ -323,14 +328,19 @@ void TwinGroups::prefetch_link(NameId name, int link, const NodeMap& nodes,
   const size_t count =
       members_of_[slot.members()].removable.smallest_few(removed);
   if (link == 2) {
-    for (size_t k = 0; k < count; ++k)
+    for (size_t k = 0; k < count; ++k) {
       nodes.prefetch_slot(nodes.id_of(removed[k]));
+      others.prefetch_id(removed[k]);
+      aggregates.prefetch(removed[k]);
+    }
     if (const NetNode* in = others.node(input)) in->out.prefetch();
     if (const NetNode* out = others.node(output)) out->in.prefetch();
     return;
   }
-  for (size_t k = 0; k < count; ++k)
+  for (size_t k = 0; k < count; ++k) {
     nodes.prefetch_node(nodes.id_of(removed[k]));
+    others.prefetch_slot(others.id_of(removed[k]));
+  }
 }
 
 TwinGroups::Twins TwinGroups::twins_at(uint64_t key,

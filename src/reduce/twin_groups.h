@@ -107,10 +107,13 @@ class TwinGroups {
   // misses (the head's node, which holds the key; the group's slot; its
   // members; the twins to remove and the shared neighbours), asked for
   // link by link (see ChainAhead). `nodes` holds the members' nodes,
-  // `others` their neighbours'. It only reads: a head whose node or group
-  // has changed since costs a wasted hint, nothing more.
+  // `others` their neighbours' (where the fusion also asks whether a
+  // removed twin's name is borne there), `aggregates` what the twins stand
+  // for. It only reads: a head whose node or group has changed since costs
+  // a wasted hint, nothing more.
   void prefetch_next_groups(NameId head, const NodeMap& nodes,
-                            const NodeMap& others);
+                            const NodeMap& others,
+                            const Aggregates& aggregates);
 
  private:
   // A group's neighbour pair, packed; kNone for an empty slot.
@@ -236,7 +239,7 @@ class TwinGroups {
   // Asks for one link of the chain of the group whose head is `name` (see
   // ahead_), reading only what the links before it asked for.
   void prefetch_link(NameId name, int link, const NodeMap& nodes,
-                     const NodeMap& others) const;
+                     const NodeMap& others, const Aggregates& aggregates) const;
   // The match of the group of `key`, whose head is `head`.
   Twins twins_at(uint64_t key, NameId head) const;
 
@@ -264,10 +267,11 @@ class TwinGroups {
   // The member q of every group's match.
   CandidateQueue heads_;
   // The chains of the heads after the one at hand, by link: 7 the head's
-  // id, 6 its node's slot, 5 its node, 4 its group's slot and the
-  // neighbours' slots, 3 the group's members and the neighbours' nodes, 2
-  // the slots of the first twins to remove and the neighbours' bags, 1
-  // those twins' nodes.
+  // id and aggregate, 6 its node's slot, 5 its node, 4 its group's slot
+  // and the neighbours' slots, 3 the group's members and the neighbours'
+  // nodes, 2 the slots, aggregates and other-kind ids of the first twins
+  // to remove and the neighbours' bags, 1 those twins' nodes and
+  // other-kind slots.
   ChainAhead<7> ahead_;
   const KeptNames* kept_ = nullptr;
 };
