@@ -18,6 +18,7 @@
 
 #include "base/switches.h"
 #include "model/ids.h"
+#include "model/net_model.h"
 
 namespace marovel {
 
@@ -60,6 +61,31 @@ class ChainAhead {
   std::optional<NameId> from_;
   Chains chains_;
 };
+
+// The first links of every candidate's chain, from its name to its node:
+// link `first` asks for the name's id and aggregate, `first` - 1 for its
+// slot, `first` - 2 for its node, and gives nothing; a later link gives
+// the node, by then in the cache, for the rule's own links (nullptr when
+// the name is no node of `nodes`).
+inline const NetNode* node_link(const NodeMap& nodes,
+                                const Aggregates& aggregates, NameId name,
+                                int link, int first) {
+  if (link >= first) {
+    nodes.prefetch_id(name);
+    aggregates.prefetch(name);
+    return nullptr;
+  }
+  const NodeId id = nodes.id_of(name);
+  if (link == first - 1) {
+    nodes.prefetch_slot(id);
+    return nullptr;
+  }
+  if (link == first - 2) {
+    nodes.prefetch_node(id);
+    return nullptr;
+  }
+  return nodes.node(id);
+}
 
 }  // namespace marovel
 

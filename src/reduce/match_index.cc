@@ -168,21 +168,8 @@ void MatchIndex::prefetch_queue_link(NodeKind kind, NameId name,
                                      int link) const {
   const NodeMap& nodes = model_.nodes(kind);
   const NodeMap& others = model_.nodes(other_kind(kind));
-  if (link >= 6) {
-    nodes.prefetch_id(name);
-    model_.aggregates.prefetch(name);
-    return;
-  }
-  const NodeId id = nodes.id_of(name);
-  if (link == 5) {
-    nodes.prefetch_slot(id);
-    return;
-  }
-  if (link == 4) {
-    nodes.prefetch_node(id);
-    return;
-  }
-  const NetNode* node = nodes.node(id);
+  const NetNode* node =
+      node_link(nodes, model_.aggregates, name, link, kQueueLinks);
   if (node == nullptr) return;
   if (link == 3) {
     // The candidate's own twin group, which it leaves if the step erases

@@ -291,21 +291,7 @@ void TwinGroups::prefetch_next_groups(NameId head, const NodeMap& nodes,
 void TwinGroups::prefetch_link(NameId name, int link, const NodeMap& nodes,
                                const NodeMap& others,
                                const Aggregates& aggregates) const {
-  if (link >= 7) {
-    nodes.prefetch_id(name);
-    aggregates.prefetch(name);
-    return;
-  }
-  const NodeId id = nodes.id_of(name);
-  if (link == 6) {
-    nodes.prefetch_slot(id);
-    return;
-  }
-  if (link == 5) {
-    nodes.prefetch_node(id);
-    return;
-  }
-  const NetNode* node = nodes.node(id);
+  const NetNode* node = node_link(nodes, aggregates, name, link, kAheadLinks);
   if (node == nullptr || !is_twin_candidate(*node)) return;
   const uint64_t key = twin_key(*node);
   const NodeId input = twin_key_input(key), output = twin_key_output(key);

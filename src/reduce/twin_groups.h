@@ -272,7 +272,8 @@ class TwinGroups {
   // nodes, 2 the slots, aggregates and other-kind ids of the first twins
   // to remove and the neighbours' bags, 1 those twins' nodes and
   // other-kind slots.
-  ChainAhead<7> ahead_;
+  static constexpr int kAheadLinks = 7;
+  ChainAhead<kAheadLinks> ahead_;
   const KeptNames* kept_ = nullptr;
 };
 
