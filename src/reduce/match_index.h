@@ -99,10 +99,11 @@ class MatchIndex {
   // a survivor, which puts the survivor's name where the erased one was:
   // neither lets a candidate passed over for a kept node match unoffered.
   typename PerRule<RuleTable>::type candidates_;
-  // Per rule of a queue, the chains of the candidates after the one at
-  // hand, by link: 6 the candidate's id, 5 its slot, 4 its node, 3 its
-  // bags' blocks and the slots and names of its neighbours held in place,
-  // 2 those neighbours' nodes, 1 their bags' blocks.
+  // Per rule of a queue that asks ahead (kAskAhead), the chains of the
+  // candidates after the one at hand, by link: 6 the candidate's id and
+  // aggregate, 5 its slot, 4 its node, 3 its twin group, its bags' blocks
+  // and the slots and names of the neighbours it holds in place, 2 those
+  // neighbours' nodes and aggregates, 1 their bags' blocks.
   static constexpr int kQueueLinks = 6;
   std::array<ChainAhead<kQueueLinks>, kRuleCount> queue_ahead_;
 };
