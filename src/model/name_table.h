@@ -123,8 +123,13 @@ class NameTable::Builder {
   void add(std::span<const std::string_view> names, unsigned group,
            size_t first);
   // Asks for room for `names` names at once, so that the names taken up
-  // to that many are never moved; pages never filled are never touched.
-  void reserve(size_t names) { entries_.reserve(names); }
+  // to that many are never moved, and for the merges' spare run, which
+  // holds at most half of them, so that it grows in place rather than
+  // through fresh blocks; pages never filled are never touched.
+  void reserve(size_t names) {
+    entries_.reserve(names);
+    spare_.reserve(names / 2 + 1);
+  }
   // Names taken so far.
   size_t size() const { return entries_.size(); }
   // The table of every name taken; ids[k] is the id of position k, where
